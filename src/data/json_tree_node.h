@@ -1,0 +1,162 @@
+#pragma once
+// The node record of the native JSON tree and the operations that make, link,
+// clear, copy and free nodes. JsonDocument owns one tree of these records;
+// JsonNode is a view of one record. Every text in a tree (keys, string values,
+// number literals) is UTF-16.
+//
+// Ownership: a container owns its children; FreeNode frees a node with
+// everything under it. A detached node (no parent) belongs to whoever made it
+// until it is linked into a container.
+//
+// Depth: no node of a tree lies more than kMaxJsonDepth levels below its top.
+// The parser, the making path walk and every copy into a tree keep that bound,
+// so the recursive walks here (free, copy, write, merge) stay within a fixed
+// stack budget whatever the input was.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Type codes of a node; the public operations take and give them as int32_t.
+enum class JsonNodeType : int32_t {
+  Null = 0,
+  Double = 1,
+  Int64 = 2,
+  Bool = 3,
+  String = 4,
+  Array = 5,
+  Object = 6,
+};
+
+// Deepest level a node may have below the top of its tree. 512 levels hold
+// every document the service or the settings files produce with a wide margin,
+// and keep the recursive walks far from the thread's stack limit.
+inline constexpr int32_t kMaxJsonDepth = 512;
+
+// Highest element index a making walk pads an array up to. Each padding element
+// is a node, so an index from a caller's path must not be able to exhaust memory.
+inline constexpr int32_t kMaxJsonPadIndex = (1 << 24) - 1;
+
+inline constexpr int32_t kJsonDefaultBuckets = 11;
+inline constexpr int32_t kJsonDefaultCapacity = 8;
+
+struct JsonTreeNode;
+
+// The members of one object: hash buckets chained through
+// JsonTreeNode::nextInBucket, plus the insertion order that the writer, the
+// member names, position access and sorting follow.
+struct JsonMemberTable {
+  std::vector<JsonTreeNode*> buckets;
+  int32_t memberCount = 0;
+  int32_t threshold = 0;
+  float loadFactor = 0.75f;
+  std::vector<JsonTreeNode*> order;
+};
+
+struct JsonTreeNode {
+  uint32_t keyHash = 0;  // HashJsonKey(key) while the node is a member
+  bool hasKey = false;   // members have a key (possibly empty); elements and tops none
+  std::u16string key;
+  union {
+    double d;
+    int64_t i;
+    int32_t b;
+  } value{};
+  std::u16string text;                                   // String
+  std::unique_ptr<std::vector<JsonTreeNode*>> elements;  // Array
+  std::unique_ptr<JsonMemberTable> members;              // Object
+  JsonTreeNode* nextInBucket = nullptr;
+  JsonNodeType type = JsonNodeType::Null;
+  JsonTreeNode* parent = nullptr;
+  std::u16string literal;       // Double, Int64, Bool: the text the writer puts out
+  bool isDocumentRoot = false;  // owned by a JsonDocument as its root
+};
+
+// --- member table ---
+
+// 32-bit hash of a key: over its UTF-16LE bytes from the last to the first,
+// h = h * 31 + byte, wrapping.
+uint32_t HashJsonKey(std::u16string_view key);
+void InitMemberTable(JsonMemberTable& table, int32_t bucketCount);
+JsonTreeNode* FindMember(const JsonMemberTable& table, std::u16string_view key);
+// Links a detached node under a key. Returns 0 when a member was added, 1 when
+// an existing member was replaced in place (the old node goes to *replaced and
+// is the caller's to free), -1 on failure (nothing linked). position -1 appends
+// a new key; otherwise a new key goes in at that place of the member order
+// (0..memberCount). The caller sets node->parent.
+int32_t InsertMember(JsonMemberTable& table, std::u16string_view key, JsonTreeNode* node,
+                     JsonTreeNode** replaced, int32_t position = -1);
+// Takes a member out of the table and drops its key; the caller frees the node.
+// Returns the node, or nullptr when the key is not there.
+JsonTreeNode* UnlinkMember(JsonMemberTable& table, std::u16string_view key);
+// Takes a member out of the bucket chains only, and puts it back (used when a
+// member's key changes in place).
+void UnchainMember(JsonMemberTable& table, JsonTreeNode* node);
+void ChainMember(JsonMemberTable& table, JsonTreeNode* node);
+void FreeMemberTable(std::unique_ptr<JsonMemberTable>& table);
+
+// --- linking, for callers that hold the container node ---
+
+// Inserts under a key of an object node and frees a replaced member. False
+// (node not linked, still the caller's) when object is no object or the
+// position is out of range.
+bool LinkMember(JsonTreeNode* object, std::u16string_view key, JsonTreeNode* node,
+                int32_t position = -1);
+// Appends (position -1) or inserts an element; false when array is no array or
+// the position is outside 0..count.
+bool LinkElement(JsonTreeNode* array, JsonTreeNode* node, int32_t position = -1);
+
+// --- node values ---
+
+void MakeObjectNode(JsonTreeNode* node, int32_t bucketCount);
+void MakeArrayNode(JsonTreeNode* node, int32_t capacity);
+// Frees the value (children included) and makes the node Null; key, parent and
+// place in the parent stay.
+void ClearNodeValue(JsonTreeNode* node);
+// ClearNodeValue, then the record itself. The caller has unlinked it first.
+void FreeNode(JsonTreeNode* node);
+// Moves the value, type and literal of `from` into `to` (cleared first),
+// re-parenting the children; `from` is left Null.
+void MoveNodeValue(JsonTreeNode* from, JsonTreeNode* to);
+
+// A deep copy as a new detached node. Numbers get their literal made again from
+// the value (1.50 copies as 1.5). nullptr when the node is null or its subtree
+// is more than maxHeight levels high.
+JsonTreeNode* CopyNode(const JsonTreeNode* node, int32_t maxHeight = kMaxJsonDepth);
+// As CopyNode, but literals are kept exactly (a document copied as a whole).
+JsonTreeNode* CloneNode(const JsonTreeNode* node);
+
+// Levels below the node: 0 for a scalar or an empty container.
+int32_t SubtreeHeight(const JsonTreeNode* node);
+// Levels above the node: 0 for the top of a tree.
+int32_t NodeDepth(const JsonTreeNode* node);
+// True when ancestor is node itself or lies above it.
+bool IsSameOrAncestor(const JsonTreeNode* ancestor, const JsonTreeNode* node);
+
+// --- constructors (detached nodes) ---
+
+JsonTreeNode* NewNode();
+JsonTreeNode* NewObjectNode(int32_t bucketCount = kJsonDefaultBuckets);
+JsonTreeNode* NewArrayNode(int32_t capacity = kJsonDefaultCapacity);
+JsonTreeNode* NewBoolNode(bool value);
+JsonTreeNode* NewStringNode(std::u16string_view text);
+// With an empty literal the value is formatted: decimal for an integer,
+// "%.13g" for a double.
+JsonTreeNode* NewInt64Node(int64_t value, std::u16string_view literal = {});
+JsonTreeNode* NewDoubleNode(double value, std::u16string_view literal = {});
+// A node of a type code 0-6 with the default value; nullptr for other codes.
+JsonTreeNode* NewNodeOfType(int32_t typeCode);
+
+// --- setters on a node in place (value cleared first) ---
+
+void SetNodeString(JsonTreeNode* node, std::u16string_view text);
+void SetNodeBool(JsonTreeNode* node, bool value);
+void SetNodeInt64(JsonTreeNode* node, int64_t value, std::u16string_view literal = {});
+void SetNodeDouble(JsonTreeNode* node, double value, std::u16string_view literal = {});
+
+// --- text conversions of the tree (code page 936 unless told; 65001 UTF-8) ---
+
+std::u16string JsonTextToUtf16(std::string_view text, unsigned codePage = 936);
+std::string JsonUtf16ToText(std::u16string_view text, unsigned codePage = 936);

@@ -1,0 +1,29 @@
+#pragma once
+// WindowHandle <-> QWidget. A handle is the widget's address; WidgetOf answers
+// null for a widget that was destroyed meanwhile (or never handed out), so a
+// stale handle from a worker can never reach freed memory. Any thread;
+// widgets themselves are used on the user-interface thread only.
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "platform/window_handle.h"
+
+class QWidget;
+
+WindowHandle WindowHandleOf(QWidget* widget);
+QWidget* WidgetOf(WindowHandle handle);
+
+// Code page 936 text <-> QString, through the conversion layer.
+QString QStringFromCp936(const std::string& text);
+std::string Cp936FromQString(const QString& text);
+std::u16string U16FromQString(const QString& text);
+QString QStringFromU16(const std::u16string& text);
+
+// Runs `work` on the user-interface thread and waits for it; runs it at once
+// when called there. The caller must not hold anything the user-interface
+// thread may wait for.
+void RunOnUiThreadAndWait(const std::function<void()>& work);
+// Queues `work` for the user-interface thread (at once when called there).
+void PostToUiThread(std::function<void()> work);
