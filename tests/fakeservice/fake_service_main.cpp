@@ -1,23 +1,18 @@
 // quillmere-fakeservice: the service emulator as a program, so that a person
 // can try Quillmere without an account of the real service. Serves the sample
 // tree under one account, prints the settings to export and the cookie text
-// to paste, logs each request, and runs until interrupted.
-//
-// Usage: quillmere-fakeservice [--port N] [--numeric-uk] [--tree FILE] [--add PATH]...
-//   --numeric-uk: the session page gives "uk" as a bare number and the user
-//   name \u-escaped.
-//   --tree FILE: the account's tree is the paths listed in FILE (UTF-8, one a
-//   line: "/a/" a folder, "/a/x.txt" a file, "/a/x.txt:1024" a file of 1024
-//   bytes) instead of the sample tree.
-//   --add PATH: one more path of that form; may be given several times.
+// to paste, logs each request, and runs until interrupted. --help lists the
+// options (kHelp below).
 
 #include <signal.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +24,55 @@ namespace {
 
 constexpr int kCertificateDays = 30;
 const char* const kUserName = "demo*01";
-const char* const kUsage =
-    "usage: quillmere-fakeservice [--port N] [--numeric-uk] [--tree FILE] [--add PATH]...\n";
+const char* const kHelp =
+    "usage: quillmere-fakeservice [OPTION]...\n"
+    "Runs a local emulator of the cloud-disk service with one account.\n"
+    "\n"
+    "  --port N          listen on port N (default: a free port)\n"
+    "  --numeric-uk      the home page gives \"uk\" as a bare number and the user\n"
+    "                    name \\u-escaped\n"
+    "  --tree FILE       the account's tree is the paths in FILE (UTF-8, one a line:\n"
+    "                    \"/a/\" a folder, \"/a/x.txt\" a file, \"/a/x.txt:1024\" a file\n"
+    "                    of 1024 bytes) instead of the sample tree\n"
+    "  --add PATH        one more path of that form; may be given several times\n"
+    "  --strict          refuse as signed out (-6) a wrong bdstoken, a file operation\n"
+    "                    or folder creation without one, and a non-empty logid that\n"
+    "                    is not the Base64 of the BAIDUID cookie\n"
+    "  --signed-out      the sign-in probe answers that the account is signed out\n"
+    "                    (-6): its session keeps the user name but no bdstoken\n"
+    "  --task-delay N    a file operation answered with a task takes effect only\n"
+    "                    after N further requests; its task runs until then\n"
+    "  --log-bodies      log each request's body (and its decoded form) too\n"
+    "  --help            show this help and exit\n";
+
+// The text of a logged body with control bytes written as \xNN, so that a
+// request cannot move the terminal's cursor or split a log line.
+std::string Printable(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The non-negative count in `text`, nullopt when it is not one.
+std::optional<int> Count(const char* text) {
+  int value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [at, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || at != end || value < 0 || at == text) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 // Adds every line of the file at `path` to `tree`; false when it cannot be read.
 bool AddTreeFile(const char* path, RemoteTree& tree) {
@@ -53,6 +95,8 @@ int main(int argc, char** argv) {
   ModelOptions modelOptions;
   const char* treeFile = nullptr;
   std::vector<std::string> added;
+  bool signedOut = false;
+  bool logBodies = false;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -63,8 +107,21 @@ int main(int argc, char** argv) {
       treeFile = argv[++i];
     } else if (std::strcmp(argv[i], "--add") == 0 && hasValue) {
       added.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--strict") == 0) {
+      modelOptions.strictBdstoken = true;
+      modelOptions.strictLogid = true;
+    } else if (std::strcmp(argv[i], "--signed-out") == 0) {
+      signedOut = true;
+    } else if (std::strcmp(argv[i], "--task-delay") == 0 && hasValue && Count(argv[i + 1])) {
+      modelOptions.taskDelayRequests = *Count(argv[++i]);
+    } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
+      logBodies = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << kHelp;
+      return 0;
     } else {
-      std::cerr << kUsage;
+      std::cerr << "quillmere-fakeservice: unknown or incomplete option " << argv[i] << "\n\n"
+                << kHelp;
       return 2;
     }
   }
@@ -92,11 +149,26 @@ int main(int argc, char** argv) {
   }
   service.Model().SetOptions(modelOptions);
   service.Model().AddAccount(FakeAccount::Make(kUserName, std::move(tree)));
+  if (signedOut) {
+    FaultRule probe;
+    probe.name = "signed out";
+    probe.path = "/mbox/relation/getfollowlist";
+    probe.reply = FakeReply::Json(InvalidReply());
+    service.Faults().Add(probe);
+  }
   std::mutex printMutex;
-  service.SetHook([&printMutex](const RecordedRequest& request) -> std::optional<FakeReply> {
+  service.SetHook([&printMutex,
+                   logBodies](const RecordedRequest& request) -> std::optional<FakeReply> {
     std::lock_guard lock(printMutex);
-    std::cout << request.method << " " << request.target << (request.tls ? "" : " (plain)")
-              << std::endl;
+    std::cout << request.method << " " << request.target << (request.tls ? "" : " (plain)") << "\n";
+    if (logBodies && !request.body.empty()) {
+      const std::string decoded = PercentDecode(request.body, true);
+      std::cout << "  body: " << Printable(request.body) << "\n";
+      if (decoded != request.body) {
+        std::cout << "  decoded: " << Printable(decoded) << "\n";
+      }
+    }
+    std::cout << std::flush;
     return std::nullopt;
   });
 

@@ -232,18 +232,24 @@ FakeReply ServiceModel::CreateFolder(const RecordedRequest& request, FakeAccount
     return FakeReply::Json(ErrnoReply(result));
   }
   const std::string time = std::to_string(account.tree.Find(path)->mtime);
+  // The members stand in the order of the service's own replies: errno
+  // after isdir, not first.
   return FakeReply::Json("{\"fs_id\":" + std::to_string(fsId) + ",\"path\":" + JsonQuote(path) +
                          ",\"ctime\":" + time + ",\"mtime\":" + time +
-                         ",\"status\":0,\"errno\":0,\"isdir\":1,\"request_id\":" +
-                         std::to_string(NextRequestId()) + "}");
+                         ",\"status\":0,\"isdir\":1,\"errno\":0,\"name\":" + JsonQuote(path) +
+                         ",\"category\":6}");
 }
 
 std::optional<FakeReply> ServiceModel::Defer(const RecordedRequest& request,
                                              const FakeAccount& account) {
   const std::string opera = request.QueryValue("opera").value_or("");
   const bool known = opera == "rename" || opera == "delete" || opera == "copy" || opera == "move";
-  if (m_options.taskDelayRequests <= 0 || !known || !FileList(request)) {
+  const std::optional<JsonValue> list = FileList(request);
+  if (m_options.taskDelayRequests <= 0 || !known || !list) {
     return std::nullopt;
+  }
+  if (std::optional<FakeReply> refusal = BusyRefusal(SubmittedPaths(*list))) {
+    return refusal;
   }
   Task task;
   task.pending = true;
@@ -285,6 +291,8 @@ void ServiceModel::RunDueOperations() {
       task.entries = std::move(made->second.entries);
       task.failedErrno = made->second.failedErrno;
       m_tasks.erase(made);
+    } else {
+      task.failedWhole = true;
     }
   }
 }

@@ -246,7 +246,9 @@ bool ServiceModel::StrictChecksFail(const RecordedRequest& request,
   if (!logid) {
     logid = request.RawQueryValue("logId");
   }
-  return m_options.strictLogid && logid && *logid != Base64(account.baiduid);
+  // The root and tree listings carry the key with an empty value by their
+  // fixed layout, as does every request of a cookie text without BAIDUID.
+  return m_options.strictLogid && logid && !logid->empty() && *logid != Base64(account.baiduid);
 }
 
 std::optional<FakeReply> ServiceModel::Handle(const RecordedRequest& request) {
@@ -351,6 +353,9 @@ FakeReply ServiceModel::TaskQuery(const RecordedRequest& request) {
   if (task.pending) {
     return FakeReply::Json(TaskRunningReply(0));
   }
+  if (task.failedWhole) {
+    return FakeReply::Json(TaskFailReply());
+  }
   if (m_options.tasksNeverFinish) {
     return FakeReply::Json(TaskRunningReply(std::min(100, task.polls * 10)));
   }
@@ -361,7 +366,11 @@ FakeReply ServiceModel::TaskQuery(const RecordedRequest& request) {
   if (std::none_of(task.entries.begin(), task.entries.end(), failedEntry)) {
     return FakeReply::Json(TaskOkReply(task.entries));
   }
-  // A failed task lists the items that failed; an item it does not name was done.
+  // A failed task lists the items that failed; an item it does not name was
+  // done. Done items, when listed, follow the failures.
+  if (m_options.failedTaskListsDoneItems) {
+    return FakeReply::Json(TaskFailListReply(task.entries, task.failedErrno));
+  }
   std::vector<TaskEntry> failedEntries;
   std::copy_if(task.entries.begin(), task.entries.end(), std::back_inserter(failedEntries),
                failedEntry);

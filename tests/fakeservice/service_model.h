@@ -59,12 +59,17 @@ struct ModelOptions {
   bool copyKeepsOthersOnConflict = true;  // a -30 copy task still copies the other items
   bool moveOntoItselfSucceeds = true;     // else it fails with -8
   // A delete whose item fails still answers with a task, and the task fails
-  // listing that item (as the service does), instead of the item-form reply.
-  bool deleteFailsInTask = false;
+  // listing that item, as the service does. false: the item-form reply
+  // {"errno":12,"info":[{"errno":-9,...},{"errno":0,...}]} at once instead,
+  // the other paths removed all the same.
+  bool deleteFailsInTask = true;
+  // A failed task's list also names the items that were done, after the
+  // failures, as the service may answer; by default it names only the failures.
+  bool failedTaskListsDoneItems = false;
   // A wrong non-empty bdstoken gets the invalid-cookie reply; so does a file
   // operation or folder creation whose bdstoken is empty or missing.
   bool strictBdstoken = false;
-  bool strictLogid = false;  // a logid other than Base64(BAIDUID) gets the same
+  bool strictLogid = false;  // a non-empty logid other than Base64(BAIDUID) gets the same
   // API replies carry non-ASCII names as raw UTF-8 instead of \u escapes.
   bool rawUtf8Names = false;
   // The session page gives "uk" as a bare number ("uk":1234567) and the user
@@ -125,6 +130,9 @@ class ServiceModel {
     int failedErrno = 4;  // task_errno when an entry failed
     int polls = 0;
     bool pending = false;  // submitted, not yet done (taskDelayRequests)
+    // Its operation came to nothing when its turn came (refused as a whole):
+    // the task fails as a whole instead of reporting an empty success.
+    bool failedWhole = false;
   };
   // A file operation waiting for its turn: it is run, as submitted, once
   // `remaining` further requests have arrived, and fills task `taskId`.
@@ -148,7 +156,8 @@ class ServiceModel {
                                           std::optional<JsonValue>& list);
   int64_t AddTask(Task task);
   // Answers a task-form file operation with a pending task when
-  // taskDelayRequests asks for it (nullopt: do it now).
+  // taskDelayRequests asks for it, or at once with the refusal of a busy
+  // item, as the service refuses a submission (nullopt: do it now).
   std::optional<FakeReply> Defer(const RecordedRequest& request, const FakeAccount& account);
   // Counts one arriving request against every deferred operation and runs
   // those whose turn has come.

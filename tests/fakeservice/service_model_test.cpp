@@ -316,12 +316,49 @@ TEST_F(ServiceModelTest, DeleteRemovesSubtreesOrNamesTheFailingItem) {
               StartsWith("{\"errno\":0,\"info\":[],\"request_id\":R,\"taskid\":"));
   EXPECT_EQ(Tree().Find("/docs/notes"), nullptr);
   EXPECT_EQ(Tree().Find("/readme.txt"), nullptr);
-  EXPECT_EQ(FileOp("delete", "2", "[\"/readme.txt\"]"),
-            "{\"errno\":12,\"info\":[{\"errno\":-9,\"path\":\"/readme.txt\"}],\"request_id\":R}");
   m_service.Model().FailItem("/empty", 111, 1);
   EXPECT_EQ(FileOp("delete", "2", "[\"/empty\"]"),
             "{\"errno\":12,\"info\":[{\"errno\":111,\"path\":\"/empty\"}],\"request_id\":R}");
   EXPECT_TRUE(Tree().Find("/empty") != nullptr);
+}
+
+// A delete naming a missing path still removes the others. The service
+// answers with a task that fails naming the missing path; the item form is
+// an option for the cases that want it.
+TEST_F(ServiceModelTest, ADeleteWithAMissingPathFailsInItsTaskOrByOptionInItsItems) {
+  struct Row {
+    const char* name;
+    bool itemForm;      // the option asks for the item form
+    std::string reply;  // "T": a task reply
+    std::string poll;   // the task's reply; empty without a task
+  };
+  const Row rows[] = {
+      {"by default the service's task", false, "T",
+       "{\"errno\":0,\"request_id\":R,\"task_errno\":4,\"status\":\"failed\",\"list\":["
+       "{\"error_code\":-9,\"from\":\"/gone.txt\",\"to\":\"\"}]}"},
+      {"the item form by option", true,
+       "{\"errno\":12,\"info\":[{\"errno\":-9,\"path\":\"/gone.txt\"},"
+       "{\"errno\":0,\"path\":\"/readme.txt\"}],\"request_id\":R}",
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_service.Model().SetTree(kUser, SampleTree());
+    ModelOptions options;
+    if (row.itemForm) {
+      options.deleteFailsInTask = false;
+    }
+    m_service.Model().SetOptions(options);
+    const std::string reply = FileOp("delete", "2", "[\"/gone.txt\",\"/readme.txt\"]");
+    if (row.reply == "T") {
+      EXPECT_THAT(reply, StartsWith("{\"errno\":0,\"info\":[],\"request_id\":R,\"taskid\":"));
+      EXPECT_EQ(Poll(TaskId(reply)), row.poll);
+    } else {
+      EXPECT_EQ(reply, row.reply);
+    }
+    EXPECT_EQ(Tree().Find("/readme.txt"), nullptr);
+    EXPECT_NE(Tree().Find("/docs"), nullptr);
+  }
 }
 
 TEST_F(ServiceModelTest, BusyItemRefusesTheWholeRequestAtSubmission) {
@@ -464,9 +501,10 @@ TEST_F(ServiceModelTest, CreateFolderQuotaAndUpdateHost) {
   const RemoteItem* folder = tree.Find("/archive/a");
   ASSERT_NE(folder, nullptr);
   const std::string time = std::to_string(folder->mtime);
-  EXPECT_EQ(created, "{\"fs_id\":" + std::to_string(folder->fsId) +
-                         ",\"path\":\"/archive/a\",\"ctime\":" + time + ",\"mtime\":" + time +
-                         ",\"status\":0,\"errno\":0,\"isdir\":1,\"request_id\":R}");
+  EXPECT_EQ(created,
+            "{\"fs_id\":" + std::to_string(folder->fsId) +
+                ",\"path\":\"/archive/a\",\"ctime\":" + time + ",\"mtime\":" + time +
+                ",\"status\":0,\"isdir\":1,\"errno\":0,\"name\":\"/archive/a\",\"category\":6}");
   EXPECT_EQ(Post("/api/create?a=commit", "path=%2Fnope%2Fa&isdir=1"),
             "{\"errno\":-9,\"request_id\":R}");
 
@@ -581,6 +619,9 @@ TEST_F(ServiceModelTest, StrictChecksRefuseAWrongBdstokenOrLogid) {
   }
   EXPECT_EQ(Tree().Find("/z"), nullptr);
   EXPECT_THAT(GetBody("/api/list?dir=%2F&logid=QUJD"), StartsWith("{\"errno\":-6,"));
+  // The root listing sends the key empty.
+  EXPECT_THAT(GetBody("/api/list?dir=%2F&bdstoken=&logid=&clienttype=0"),
+              StartsWith("{\"errno\":0,"));
   // The logid is the Base64 of the BAIDUID value, sent raw.
   unsigned char base64[128] = {};
   EVP_EncodeBlock(base64, reinterpret_cast<const unsigned char*>(account.baiduid.data()),
@@ -613,6 +654,71 @@ TEST_F(ServiceModelTest, ADelayedTaskChangesTheTreeOnlyWhenItsTurnComes) {
   }
   EXPECT_THAT(GetBody("/share/taskquery?taskid=" + TaskId(missing)),
               AllOf(HasSubstr("\"failed\""), HasSubstr("\"error_code\":-9")));
+}
+
+// A submission the service refuses as busy is answered at once, also while
+// tasks are delayed: no task is made, nothing changes, and nothing reports a
+// success later. A task whose operation is refused only when its turn comes
+// fails as a whole.
+TEST_F(ServiceModelTest, ABusyRefusalUnderTheTaskDelayAnswersAtOnce) {
+  ModelOptions options;
+  options.taskDelayRequests = 2;
+  m_service.Model().SetOptions(options);
+  const RemoteTree before = Tree();
+  struct Row {
+    const char* name;
+    std::string opera;
+    std::string filelist;
+    int busy;
+  };
+  const Row rows[] = {
+      {"copy", "copy",
+       "[{\"path\":\"/readme.txt\",\"dest\":\"/empty\",\"newname\":\"readme.txt\"}]", 111},
+      {"rename", "rename", "[{\"path\":\"/readme.txt\",\"newname\":\"r.txt\"}]", 31034},
+      {"delete", "delete", "[\"/readme.txt\"]", 111},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_service.Model().FailItem("/readme.txt", row.busy, 1);
+    EXPECT_EQ(FileOp(row.opera, "2", row.filelist),
+              "{\"errno\":12,\"info\":[{\"errno\":" + std::to_string(row.busy) +
+                  ",\"path\":\"/readme.txt\"}],\"request_id\":R}");
+    for (int i = 0; i < 3; ++i) {
+      List("/");
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(m_service.Model().TaskCount(), 0);
+  }
+
+  const std::string copied = FileOp(
+      "copy", "2", "[{\"path\":\"/readme.txt\",\"dest\":\"/empty\",\"newname\":\"readme.txt\"}]");
+  m_service.Model().FailItem("/readme.txt", 111, 1);
+  for (int i = 0; i < 2; ++i) {
+    List("/");
+  }
+  EXPECT_EQ(Poll(TaskId(copied)),
+            "{\"errno\":0,\"request_id\":R,\"task_errno\":4,\"status\":\"failed\"}");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(ServiceModelTest, AFailedTaskListsItsDoneItemsAfterTheFailuresByOption) {
+  ModelOptions options;
+  options.failedTaskListsDoneItems = true;
+  m_service.Model().SetOptions(options);
+  const std::string renamed = FileOp("rename", "2",
+                                     "[{\"path\":\"/readme.txt\",\"newname\":\"r.txt\"},"
+                                     "{\"path\":\"/gone.txt\",\"newname\":\"g.txt\"},"
+                                     "{\"path\":\"/docs/notes/a.txt\",\"newname\":\"b.txt\"}]");
+  EXPECT_EQ(Poll(TaskId(renamed)),
+            "{\"errno\":0,\"request_id\":R,\"task_errno\":4,\"status\":\"failed\",\"list\":["
+            "{\"error_code\":-9,\"from\":\"/gone.txt\",\"to\":\"/g.txt\"},"
+            "{\"error_code\":-8,\"from\":\"/docs/notes/a.txt\",\"to\":\"/docs/notes/b.txt\"},"
+            "{\"from\":\"/readme.txt\",\"to\":\"/r.txt\"}]}");
+  // A task without failures is a success as before.
+  const std::string copied =
+      FileOp("copy", "2", "[{\"path\":\"/r.txt\",\"dest\":\"/empty\",\"newname\":\"r.txt\"}]");
+  EXPECT_THAT(Poll(TaskId(copied)), HasSubstr("\"task_errno\":0,\"status\":\"success\",\"list\":["
+                                              "{\"from\":\"/r.txt\",\"to\":\"/empty/r.txt\"}]}"));
 }
 
 }  // namespace

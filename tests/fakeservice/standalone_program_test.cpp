@@ -13,10 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fakeservice/http_exchange.h"
 #include "fakeservice/json_text.h"
 #include "fakeservice/remote_tree.h"
 #include "fakeservice/test_client.h"
@@ -130,16 +132,26 @@ Reach ReachOf(const std::string& printed) {
           heading == std::string::npos ? "" : ValueAfter(printed.substr(heading), "\n  ")};
 }
 
-// The body of the listing of `encodedDir` (percent-encoded).
-std::string Listing(const Reach& reach, const std::string& encodedDir) {
-  ClientRequest listing;
-  listing.url =
-      "https://" + reach.host + "/api/list?order=name&desc=0&page=1&num=100&dir=" + encodedDir;
-  listing.caFile = reach.caFile;
-  listing.headers = {"Cookie: " + reach.cookie};
-  const ClientReply reply = Fetch(listing);
+// The body of the reply to `target` on the running program; a POST when
+// `body` is given.
+std::string Send(const Reach& reach, const std::string& target,
+                 const std::optional<std::string>& body = std::nullopt) {
+  ClientRequest request;
+  request.url = "https://" + reach.host + target;
+  request.caFile = reach.caFile;
+  request.headers = {"Cookie: " + reach.cookie};
+  if (body) {
+    request.method = "POST";
+    request.body = *body;
+  }
+  const ClientReply reply = Fetch(request);
   EXPECT_EQ(reply.code, CURLE_OK);
   return reply.body;
+}
+
+// The body of the listing of `encodedDir` (percent-encoded).
+std::string Listing(const Reach& reach, const std::string& encodedDir) {
+  return Send(reach, "/api/list?order=name&desc=0&page=1&num=100&dir=" + encodedDir);
 }
 
 TEST(StandaloneProgram, PrintsHowToReachItServesItsAccountAndStopsOnSigterm) {
@@ -209,6 +221,103 @@ TEST(StandaloneProgram, ATreeFileThatCannotBeReadEndsItAtOnce) {
   RunningProgram program({"--tree", "/nonexistent/tree.txt"});
   ASSERT_TRUE(program.Started());
   EXPECT_EQ(program.StopWith(0), 2);  // signal 0: only waits for its exit
+}
+
+TEST(StandaloneProgram, HelpListsEveryOptionAndAWrongOptionIsRefused) {
+  RunningProgram help({"--help"});
+  ASSERT_TRUE(help.Started());
+  const std::string text = help.ReadUntil("--help ");
+  for (const char* option : {"--port N", "--numeric-uk", "--tree FILE", "--add PATH", "--strict",
+                             "--signed-out", "--task-delay N", "--log-bodies", "--help"}) {
+    EXPECT_THAT(text, HasSubstr("  " + std::string(option) + " ")) << text;
+  }
+  EXPECT_EQ(help.StopWith(0), 0);
+
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Row rows[] = {
+      {"unknown option", {"--verbose"}},
+      {"delay without its count", {"--task-delay"}},
+      {"delay that is no count", {"--task-delay", "-1"}},
+      {"delay with trailing text", {"--task-delay", "3x"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunningProgram refused(row.options);
+    ASSERT_TRUE(refused.Started());
+    EXPECT_EQ(refused.ReadUntil("Requests:"), "");
+    EXPECT_EQ(refused.StopWith(0), 2);
+  }
+}
+
+// Each option changes what the running program answers, and the body log
+// shows what a request carried, names included.
+TEST(StandaloneProgram, OptionsChangeItsAnswersAsTheHelpSays) {
+  const std::string rename =
+      "filelist=" +
+      PercentEncode(U8(u8"[{\"path\":\"/readme.txt\",\"newname\":\"한 % it's.txt\"}]"));
+  const std::string renameTarget = "/api/filemanager?opera=rename&async=0&bdstoken=wrong";
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::string target;
+    std::optional<std::string> body;
+    std::string replyStart;
+  };
+  const Row rows[] = {
+      {"signed in", {}, "/mbox/relation/getfollowlist?web=1", std::nullopt, "{\"errno\":0,"},
+      {"signed out",
+       {"--signed-out"},
+       "/mbox/relation/getfollowlist?web=1",
+       std::nullopt,
+       "{\"errno\":-6,"},
+      {"signed out, the listing still answers",
+       {"--signed-out"},
+       "/api/list?dir=%2F",
+       std::nullopt,
+       "{\"errno\":0,\"list\":["},
+      {"a wrong bdstoken passes", {}, renameTarget, rename, "{\"errno\":0,\"info\":[{\"errno\":0,"},
+      {"strict: a wrong bdstoken is refused", {"--strict"}, renameTarget, rename, "{\"errno\":-6,"},
+      {"strict: a wrong logid is refused",
+       {"--strict"},
+       "/api/list?dir=%2F&logid=QUJD",
+       std::nullopt,
+       "{\"errno\":-6,"},
+      {"strict: the root listing's empty logid passes",
+       {"--strict"},
+       "/api/list?dir=%2F&bdstoken=&logid=&clienttype=0",
+       std::nullopt,
+       "{\"errno\":0,"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunningProgram program(row.options);
+    ASSERT_TRUE(program.Started());
+    const Reach reach = ReachOf(program.ReadUntil("Requests:"));
+    ASSERT_FALSE(reach.host.empty());
+    EXPECT_THAT(Send(reach, row.target, row.body), StartsWith(row.replyStart));
+    EXPECT_EQ(program.StopWith(SIGTERM), 0);
+  }
+
+  RunningProgram delayed({"--task-delay", "2", "--log-bodies"});
+  ASSERT_TRUE(delayed.Started());
+  const Reach reach = ReachOf(delayed.ReadUntil("Requests:"));
+  ASSERT_FALSE(reach.host.empty());
+  const std::string deleteBody = "filelist=%5B%22%2Fdocs%22%5D";
+  EXPECT_THAT(Send(reach, "/api/filemanager?opera=delete&async=2", deleteBody),
+              StartsWith("{\"errno\":0,\"info\":[],"));
+  EXPECT_THAT(Listing(reach, "%2F"), HasSubstr("\"path\":\"/docs\""));
+  EXPECT_THAT(Listing(reach, "%2F"), ::testing::Not(HasSubstr("\"path\":\"/docs\"")));
+  Send(reach, "/api/filemanager?opera=rename&async=0", rename);
+  const std::string log = delayed.ReadUntil("  decoded: filelist=[{");
+  EXPECT_THAT(log, HasSubstr("POST /api/filemanager?opera=delete&async=2\n  body: " + deleteBody +
+                             "\n  decoded: filelist=[\"/docs\"]\n"));
+  EXPECT_THAT(log, HasSubstr(U8(u8"  decoded: filelist=[{\"path\":\"/readme.txt\","
+                                "\"newname\":\"한 % it's.txt\"}]\n")));
+  EXPECT_THAT(log, HasSubstr("GET /api/list?order=name&desc=0&page=1&num=100&dir=%2F\nGET"));
+  EXPECT_EQ(delayed.StopWith(SIGTERM), 0);
 }
 
 }  // namespace

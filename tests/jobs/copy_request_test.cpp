@@ -120,6 +120,12 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
   };
   const auto none = [](CopyRequestTest&, const std::string&) { return std::string(); };
   const auto done = [](CopyRequestTest&, const std::string&) { return kDecodedBody + "\r\n\r\n"; };
+  // The failed task lists the copied "/b/y" after the failure.
+  const auto listDone = [] {
+    ModelOptions options;
+    options.failedTaskListsDoneItems = true;
+    Service().Model().SetOptions(options);
+  };
   const Row rows[] = {
       {"success", [](CopyRequestTest&) {}, kCopyDoneResult2, false, 1, 0, 0, done, none, 1, {}},
       {"running, then success",
@@ -180,6 +186,54 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        },
        1,
        {}},
+      {"bad path, the copied item listed after it",
+       [listDone](CopyRequestTest&) {
+         listDone();
+         Service().Model().FailItem("/a/x.txt", -7);
+       },
+       kCopyBadPathResult,
+       true,
+       0,
+       1,
+       0,
+       none,
+       [](CopyRequestTest& t, const std::string& reply) {
+         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+       },
+       1,
+       {}},
+      {"source missing, the copied item listed after it",
+       [listDone](CopyRequestTest&) {
+         listDone();
+         Service().Model().FailItem("/a/x.txt", -9);
+       },
+       kCopyMissingResult,
+       true,
+       0,
+       1,
+       0,
+       none,
+       [](CopyRequestTest& t, const std::string& reply) {
+         return t.Failed("被复制文件不存在：", kDecodedBody, reply, false);
+       },
+       1,
+       {}},
+      {"same name, the copied item listed after it",
+       [listDone](CopyRequestTest& t) {
+         t.Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1"});
+         listDone();
+       },
+       kCopySameNameResult,
+       true,
+       0,
+       0,
+       1,
+       none,
+       [](CopyRequestTest& t, const std::string& reply) {
+         return t.Failed("复制同名失败111：", kDecodedBody, reply, false);
+       },
+       1,
+       {}},
       {"same name, keep-both unticked",
        [](CopyRequestTest& t) {
          t.Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1"});
@@ -235,6 +289,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
     const std::string result = Copy();
     const std::string reply = LastReply("/share/taskquery");
     EXPECT_EQ(result, row.result + (row.withReply ? reply : ""));
+    if (Service().Model().Options().failedTaskListsDoneItems) {
+      EXPECT_THAT(reply, ::testing::HasSubstr("},{\"from\":\"/b/y\",\"to\":\"/d/y\"}]"));
+    }
     Counts(row.copied, row.failed, row.sameName);
     EXPECT_EQ(Canonical(CopyLog(kLogCopied)), row.successLog(*this, reply));
     EXPECT_EQ(Canonical(CopyLog(kLogCopyFailed)), row.failureLog(*this, reply));

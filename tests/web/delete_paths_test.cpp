@@ -153,7 +153,6 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
     Service().ClearRequests();
     ModelOptions options;
     options.taskRunningPolls = row.runningPolls;
-    options.deleteFailsInTask = true;
     options.tasksNeverFinish = row.neverFinishes;
     Service().Model().SetOptions(options);
     if (row.failXInTask) {
@@ -204,9 +203,6 @@ TEST_F(DeletePathsTest, AFailedTaskNamesOnlyItsFailuresAndTheOtherPathsWereDelet
     SCOPED_TRACE(row.name);
     Reset();
     UseTree(RemoteTree::FromPaths({"/a/x.txt", "/a/y z.txt", "/a/keep.txt"}));
-    ModelOptions options;
-    options.deleteFailsInTask = true;
-    Service().Model().SetOptions(options);
     DeleteRemotePaths(Encoded(row.paths));
 
     ASSERT_EQ(Posts().size(), 1u);

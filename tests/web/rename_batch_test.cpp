@@ -95,16 +95,20 @@ TEST_F(RenameBatchTest, ListedFailuresAreMatchedByTheirExactPath) {
   EXPECT_EQ(g_dailyRenamedCount.load(), 1);
 }
 
-// The service's failed task lists only the items that failed: every item it
-// does not name was renamed, and is booked as a renamed item is.
-TEST_F(RenameBatchTest, AFailedTaskNamesOnlyItsFailuresAndTheOtherItemsWereRenamed) {
+// The service's failed task lists the items that failed, and may list the
+// renamed ones after them: every item it does not name with an error was
+// renamed, and is booked as a renamed item is.
+TEST_F(RenameBatchTest, AFailedTaskNamesItsFailuresAndTheOtherItemsWereRenamed) {
   struct Row {
     const char* name;
     std::vector<int> errnos;  // the service's answer per item of "/d/f0" ... ; 0 renamed
+    bool doneListed;          // the failed task lists the renamed items after the failures
   };
   const Row rows[] = {
-      {"[ok, -8, ok]", {0, -8, 0}},
-      {"[-9, ok, -7, ok]", {-9, 0, -7, 0}},
+      {"[ok, -8, ok]", {0, -8, 0}, false},
+      {"[-9, ok, -7, ok]", {-9, 0, -7, 0}, false},
+      {"[ok, -8, ok], the renamed listed after the failure", {0, -8, 0}, true},
+      {"[-9, ok, -7, ok], the renamed listed after the failures", {-9, 0, -7, 0}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -118,6 +122,9 @@ TEST_F(RenameBatchTest, AFailedTaskNamesOnlyItsFailuresAndTheOtherItemsWereRenam
       tree.AddFile(path, 0);
     }
     UseTree(std::move(tree));
+    ModelOptions options;
+    options.failedTaskListsDoneItems = row.doneListed;
+    Service().Model().SetOptions(options);
     g_dailyRenamedCount = 7;
     GetControlStore().SetChecked(kRenameAsyncRadio, true);
     std::string items;
