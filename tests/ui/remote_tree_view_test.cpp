@@ -44,11 +44,7 @@ class RemoteTreeViewTest : public ::testing::Test {
     }
     return shown;
   }
-  QTreeWidgetItem* ItemNamed(const QString& text) const {
-    const QList<QTreeWidgetItem*> found =
-        m_widget.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
-  }
+  QTreeWidgetItem* ItemNamed(const QString& text) const { return TreeItemNamed(m_widget, text); }
 
   FolderTreeModel m_model;
   QTreeWidget m_widget;

@@ -1,11 +1,8 @@
 // Entry point of the widget tests: one QApplication for the whole process
-// (the tests run under QT_QPA_PLATFORM=offscreen).
+// (see support/run_qt_tests.h).
 
-#include <gtest/gtest.h>
-#include <QApplication>
+#include "support/run_qt_tests.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunQtTests(argc, argv);
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTreeWidget>
 #include <ostream>
 #include <string>
 
@@ -29,4 +30,11 @@ inline std::string Cp(const char16_t* text) {
 template <typename Done>
 bool ProcessEventsUntil(Done done) {
   return ProcessEventsUntilOrAfter(done, 5000);
+}
+
+// The first item of `tree` (at any depth) whose text is exactly `text`, or
+// null.
+inline QTreeWidgetItem* TreeItemNamed(const QTreeWidget& tree, const QString& text) {
+  const QList<QTreeWidgetItem*> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
 }
