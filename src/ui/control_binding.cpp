@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <mutex>
 
-#include "foundation/thread_hand_over.h"
+#include "platform/thread_hand_over.h"
 #include "ui/qt_text.h"
 
 // The part of the binding that the store's listener holds. The listener may

@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 #include <mutex>
 
-#include "foundation/thread_hand_over.h"
 #include "platform/code_page_codec.h"
+#include "platform/thread_hand_over.h"
 #include "ui/remote_tree_images.h"
 #include "web/folder_tree_model.h"
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "foundation/thread_hand_over.h"
+#include "platform/thread_hand_over.h"
 
 namespace {
 
