@@ -163,8 +163,9 @@ class KeepAnswerable final : public QObject {
   QMessageBox* m_box;
 };
 
-// Shows a non-modal box in front of `front` (none: in front of nothing in
-// particular) and calls done(result) exactly once: when it closes, or with the
+// Shows a box in front of `front` (none: in front of nothing in particular),
+// non-modal unless `front` is a modal window, and calls done(result) exactly
+// once: when it closes, or with the
 // escape result when the box goes away unanswered. The box belongs to no
 // window: it is only transient for `front`, which puts it above that window
 // and, when `front` is modal, leaves it unblocked; a window closing meanwhile
@@ -235,6 +236,14 @@ void OpenBox(QWidget* front, const QString& caption, const QString& text, int ty
   if (front != nullptr && front->windowHandle() != nullptr) {
     box->createWinId();
     box->windowHandle()->setTransientParent(front->windowHandle());
+    // A window manager keeps a modal window above the windows that are only
+    // transient for its own parent, and so would put a box that is merely
+    // transient for it behind it as soon as the user touches it (a click on
+    // the update window hid its question there, and it timed out unseen).
+    // A box in front of a modal window is modal for that window alone: the
+    // window manager keeps it in front, and it blocks nothing else.
+    if (front->isModal())
+      box->setWindowModality(Qt::WindowModal);
   }
   new KeepAnswerable(box);
   box->show();
