@@ -128,8 +128,8 @@ void FitTitle(QMessageBox* box, const QString& title) {
 // Qt blocks input to every window that is neither the newest modal window nor
 // in front of it (transient for it, directly or through other windows). A box
 // that a modal window opened after it blocks steps in front of that window:
-// it becomes transient for it and is raised, so it stays answerable by mouse
-// and keyboard. When that modal window closes while an older one stays open,
+// it becomes transient for it, modal for it alone, and is raised, so it stays
+// answerable by mouse and keyboard. When that modal window closes while an older one stays open,
 // the box is blocked again and steps in front of the older one. A modal window
 // that itself stands in front of the box is left so (no circle of windows each
 // in front of the other); the program opens none.
@@ -157,7 +157,13 @@ class KeepAnswerable final : public QObject {
         handle->isAncestorOf(modal, QWindow::IncludeTransients))
       return;
     handle->setTransientParent(modal);
+    // Modal for that window alone, as a box opened in front of it is (see
+    // OpenBox); the window manager reads that when the box is mapped.
+    m_box->hide();
+    m_box->setWindowModality(Qt::WindowModal);
+    m_box->show();
     m_box->raise();
+    m_box->activateWindow();
   }
 
   QMessageBox* m_box;
