@@ -750,6 +750,9 @@ TEST_F(UpdateWindowTest, TheUpdatesBoxesStandInFrontOfTheUpdateWindow) {
   EXPECT_FALSE(start->isEnabled());
   EXPECT_TRUE(window.findChild<QAbstractButton*>(Q(u"按钮2"))->isEnabled());
   EXPECT_EQ(m_ends, 0);
+  // The desktop goes with this test: the update's threads, which hold the
+  // session, must have left it first.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.Session().use_count() == 1; }));
   window.close();
 }
 
