@@ -171,7 +171,7 @@ ThreadHandle OnArchiveClicked() {
   }
   const AccountSession session = GetAccountSession();
   if (!session.cookies.empty() && !CanSendFileOperations(session)) {
-    ShowTimedMessageBox("提示：", kSignInAgainNotice, 0, kBoxIconWarning);
+    ShowFileOperationRefusal(session);
     return nullptr;
   }
   if (ShowTimedMessageBox("确认：", "确定对选中的目录中的文件进行归档操作？", 0,

@@ -136,7 +136,7 @@ ThreadHandle OnStartCopyClicked() {
     return nullptr;
   }
   if (!CanSendFileOperations(session)) {
-    Notice(kSignInAgainNotice);
+    ShowFileOperationRefusal(session);
     return nullptr;
   }
   if (sourceText == destination) {

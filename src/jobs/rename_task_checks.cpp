@@ -94,7 +94,7 @@ bool PassesStartChecks(const AccountSession& session) {
     return false;
   }
   if (!CanSendFileOperations(session)) {
-    ShowRenameTaskBox(kSignInAgainNotice, kBoxIconWarning);
+    ShowFileOperationRefusal(session);
     store.SetSelection(kMainPages, kAccountPage);
     return false;
   }

@@ -29,6 +29,13 @@ constexpr int kAccountPage = 0;
 constexpr int kRenameSettingsPage = 2;
 constexpr const char* kUnreadableFileText =
     "读取帐号列表失败：baiduset.ini 不是帐号列表文件，已保持原样，未导入任何帐号。";
+// A list saved as UTF-16 by an editor: what is wrong, and how to mend it.
+constexpr const char* kUtf16FileText =
+    "读取帐号列表失败：baiduset.ini 是 UTF-16 编码的文本，本软件只读取 UTF-8 或 GBK（代码页 "
+    "936）编码的帐号列表。文件已保持原样，未导入任何帐号。";
+constexpr const char* kUtf16FileMend =
+    "修复方法：关闭本软件，用文本编辑器打开 baiduset.ini，选择 UTF-8 编码另存为同名文件（覆盖原"
+    "文件），再启动本软件。";
 
 // True when `text` holds nothing but blanks and line breaks (and a UTF-8
 // byte-order mark): a file with no account in it, not a broken one.
@@ -95,6 +102,13 @@ void LoadAccountList() {
     // The file is left as it is: the next save keeps it as a backup. The box
     // of this thread has no owner and may open behind the window, so the
     // status line says it too.
+    const int encoding = DetectTextFileEncoding(path);
+    if (encoding == kTextFileUtf16Le || encoding == kTextFileUtf16Be) {
+      ShowStatusText(kUtf16FileText);
+      ShowTimedMessageBox("提示：", std::string(kUtf16FileText) + "\r\n\r\n" + kUtf16FileMend, 0,
+                          kBoxIconWarning);
+      return;
+    }
     ShowStatusText(kUnreadableFileText);
     ShowTimedMessageBox("提示：", kUnreadableFileText, 0, kBoxIconWarning);
   }

@@ -277,7 +277,7 @@ void DeleteRemoteItem() {
     return;
   }
   if (!CanSendFileOperations(session)) {
-    ShowTimedMessageBox("提示：", kSignInAgainNotice, kDeleteBoxMs, kBoxIconWarning);
+    ShowFileOperationRefusal(session, kDeleteBoxMs);
     return;
   }
   const std::string question =

@@ -40,8 +40,11 @@ constexpr const char* kDeclined =
 constexpr const char* kDeleteFailed = "删除 自动升级程序.exe 失败，请手动强制删除后再试。";
 constexpr const char* kDownloadFailed = "下载 自动升级程序.exe 失败，请重试。";
 constexpr const char* kSaveFailed = "保存文件 自动升级程序.exe 失败，请重试。";
-constexpr const char* kDownloaded = "下载文件 自动升级程序.exe 成功，请重新点击  开始更新 按钮。。";
+constexpr const char* kDownloaded = "下载文件 自动升级程序.exe 成功，请重新点击  开始更新 按钮。";
 constexpr const char* kStartFailed = "启动 自动升级程序.exe 失败，请重试。";
+constexpr const char* kCannotRunHere =
+    "自动升级程序.exe 是 Windows 程序，不能在本系统上运行，所以本软件不能在这里自动更新。\r\n"
+    "请点击 手动下载 按钮，下载最新的压缩包解压后替换，不会影响原设置。";
 
 void Notice(const char* text, int timeoutMs = kNoticeTimeoutMs) {
   ShowTimedMessageBox(kCaption, text, timeoutMs, kBoxIconInformation);
@@ -56,6 +59,20 @@ bool AskYes(const char* question) {
 bool GiveUp(UpdateSession& session, const char* text, int timeoutMs = kNoticeTimeoutMs) {
   session.store->SetEnabled(kUpdateStartButton, true);
   Notice(text, timeoutMs);
+  return false;
+}
+
+// The updater can never start on this system: starting again cannot help, so
+// the start button stays disabled. The window says why above the change notes
+// and offers the download page, and so does the box.
+bool CannotRunHere(UpdateSession& session) {
+  ControlStore& store = *session.store;
+  const std::string notes = store.Text(kUpdateNotesBox);
+  if (notes.rfind(kCannotRunHere, 0) != 0) {
+    store.SetText(kUpdateNotesBox, std::string(kCannotRunHere) + "\r\n\r\n" + notes);
+  }
+  store.SetEnabled(kUpdateDownloadButton, true);
+  Notice(kCannotRunHere);
   return false;
 }
 
@@ -199,10 +216,17 @@ bool LaunchUpdater(UpdateSession& session) {
   }
   // The program ends only when the updater has really taken over.
   if (!WriteFileReplacing(FileSystemPathFromText(RunDirectoryPath(kUpdaterHandoffFileName)),
-                          HandoffText()) ||
-      !session.services.startProcess(FileSystemPathFromText(updater),
-                                     FileSystemPathFromText(GetRunDirectory()))) {
+                          HandoffText())) {
     return GiveUp(session, kStartFailed);
+  }
+  switch (session.services.startProcess(FileSystemPathFromText(updater),
+                                        FileSystemPathFromText(GetRunDirectory()))) {
+    case ProcessStartResult::kStarted:
+      break;
+    case ProcessStartResult::kFailed:
+      return GiveUp(session, kStartFailed);
+    case ProcessStartResult::kNotRunnableHere:
+      return CannotRunHere(session);
   }
   session.services.endProgram();
   return true;

@@ -20,12 +20,14 @@
 #include <string>
 
 #include "platform/control_store.h"
+#include "platform/process_start.h"
 
 // What the update routines need from the rest of the program; tests replace
 // each of them.
 struct UpdaterServices {
   // Starts the program at the file-system path, detached, in the folder.
-  std::function<bool(const std::string& path, const std::string& folder)> startProcess;
+  std::function<ProcessStartResult(const std::string& path, const std::string& folder)>
+      startProcess;
   // The "FileVersion" text of an executable (ReadFileVersionText).
   std::function<std::string(const std::string& path, std::string& error)> readVersion;
   // Ends the program (MainWindow::RequestEndProgram).
@@ -68,7 +70,9 @@ void StartUpdate(const std::shared_ptr<UpdateSession>& session);
 
 // Makes sure a recent updater is there, hands over to it and ends the
 // program. True when the updater was started (the program is then ending);
-// false after every other path, which enables the start button again.
+// false after every other path, which enables the start button again, except
+// when the updater is a program this system cannot run: then the window and a
+// box say so and point to "手动下载", and the start button stays disabled.
 bool LaunchUpdater(UpdateSession& session);
 
 // The click on "手动下载": opens the download address (http and https only)

@@ -10,10 +10,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,42 @@ TEST_F(DesktopOpenerTest, AFileIsGivenAsItsPath) {
   SetDesktopOpenerForTesting(Opener("file", QStringLiteral("exit 0")), 10000);
   EXPECT_TRUE(OpenUrlOnDesktop(QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"))));
   EXPECT_EQ(Given(), QStringLiteral("/tmp/a b.txt"));
+}
+
+// A link clicked twice while its page is being opened: the busy cursor shows
+// from the first click until the opener has given its verdict, and the second
+// click opens nothing (no second tab) and shows no box.
+TEST_F(DesktopOpenerTest, ASecondClickWhileAPageIsBeingOpenedDoesNothing) {
+  QtDesktop desktop;
+  ScopedDesktop use(desktop);
+  const QString starts = m_folder.filePath(QStringLiteral("starts"));
+  SetDesktopOpenerForTesting(
+      Opener("slow", QStringLiteral("echo started >> '%1'\nsleep 1\nexit 0").arg(starts)), 10000);
+  bool busyDuring = false;
+  bool pendingDuring = false;
+  int second = -1;
+  QTimer::singleShot(50, [&] {
+    busyDuring = QGuiApplication::overrideCursor() != nullptr &&
+                 QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    pendingDuring = DesktopOpenerPending();
+    second = ShellOpen("https://update.test/help/second.html");
+  });
+  EXPECT_GT(ShellOpen("https://update.test/help/first.html"), 32);
+  EXPECT_TRUE(busyDuring);
+  EXPECT_TRUE(pendingDuring);
+  EXPECT_GT(second, 32);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(DesktopOpenerPending());
+  EXPECT_EQ(Given(), QStringLiteral("https://update.test/help/first.html"));
+  QFile started(starts);
+  ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+  EXPECT_EQ(started.readAll(), QByteArray("started\n"));
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible());
+
+  // Once the first has ended, the next click opens its page.
+  EXPECT_GT(ShellOpen("https://update.test/help/second.html"), 32);
+  EXPECT_EQ(Given(), QStringLiteral("https://update.test/help/second.html"));
 }
 
 // What a user without a browser sees: a box with the address, selectable.

@@ -117,6 +117,10 @@ TEST_F(MessageBoxOnDisplayTest, ABoxStaysAnswerableWhenAModalWindowOpensAfterIt)
       const QPoint yes = box->mapToGlobal(box->button(QMessageBox::Yes)->geometry().center());
       EXPECT_TRUE(ProcessUntil([&] { return QApplication::topLevelAt(yes) == box; }, 2000))
           << "the box is behind the modal window";
+      // What keeps it there when a window manager restacks the modal window
+      // (a click on it): the box is modal for that window.
+      EXPECT_EQ(box->windowHandle()->transientParent(), modal.windowHandle());
+      EXPECT_EQ(box->windowModality(), Qt::WindowModal);
       row.input(box);
       ProcessUntil([] { return OpenBox() == nullptr; }, 1000);
     });

@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "fakeservice/fake_service.h"
 #include "foundation/run_directory.h"
 #include "platform/code_page_codec.h"
+#include "platform/qt/qt_desktop.h"
 #include "support/emulator_fixture.h"
 #include "support/file_bytes.h"
 #include "support/pe_image_builder.h"
@@ -92,6 +95,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
     std::filesystem::remove_all(m_folder.Path());
     std::filesystem::create_directories(m_folder.Path());
     m_started.clear();
+    m_startResult = ProcessStartResult::kStarted;
     m_ends = 0;
     m_closes = 0;
     m_boxMark = m_ui.desktop.Boxes().size();
@@ -126,7 +130,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
     session->store->SetEnabled(kUpdateDownloadButton, false);
     session->services.startProcess = [this](const std::string& path, const std::string& folder) {
       m_started.push_back({path, folder});
-      return m_startWorks;
+      return m_startResult;
     };
     session->services.readVersion = [this](const std::string& path, std::string& error) {
       m_versionAsked = path;
@@ -161,7 +165,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
   ScopedEnvironment m_home;
   ScriptedDesktopGuard m_ui;
   std::vector<std::pair<std::string, std::string>> m_started;
-  bool m_startWorks = true;
+  ProcessStartResult m_startResult = ProcessStartResult::kStarted;
   std::string m_updaterVersion = "1.1.0.0";
   std::string m_versionAsked;
   int m_ends = 0;
@@ -306,7 +310,7 @@ TEST_F(UpdateTest, AForcedUpdateHandsOverToARecentUpdaterWithoutAClick) {
 
 TEST_F(UpdateTest, AForcedUpdateThatCannotStartStillEndsTheProgram) {
   std::ofstream(UpdaterFile()) << "old updater";
-  m_startWorks = false;
+  m_startResult = ProcessStartResult::kFailed;
   m_ui.desktop.AnswerNext(kBoxResultOk);
   UseManifest(Manifest({Entry("quillmere", "11300", "true")}));
   FetchUpdateInfo(*NewSession());
@@ -351,7 +355,7 @@ TEST_F(UpdateTest, LaunchingTheUpdater) {
        "",
        {6, 1},
        emulator,
-       {missing, "下载文件 自动升级程序.exe 成功，请重新点击  开始更新 按钮。。"},
+       {missing, "下载文件 自动升级程序.exe 成功，请重新点击  开始更新 按钮。"},
        "MZ new",
        false},
       {"missing, No", "-", "", {7, 1}, emulator, {missing, declined}, "-", false},
@@ -458,10 +462,14 @@ TEST_F(UpdateTest, AnUpdaterThatCannotBeReplacedStopsWithItsBox) {
     bool downloads;
   };
   const Row rows[] = {
-      {"a folder in the way of the download", false,
-       {missing, "保存文件 自动升级程序.exe 失败，请重试。"}, true},
-      {"the old updater cannot be deleted", true,
-       {tooOld, "删除 自动升级程序.exe 失败，请手动强制删除后再试。"}, false},
+      {"a folder in the way of the download",
+       false,
+       {missing, "保存文件 自动升级程序.exe 失败，请重试。"},
+       true},
+      {"the old updater cannot be deleted",
+       true,
+       {tooOld, "删除 自动升级程序.exe 失败，请手动强制删除后再试。"},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -501,7 +509,7 @@ TEST_F(UpdateTest, AnUpdaterThatCannotBeReplacedStopsWithItsBox) {
 TEST_F(UpdateTest, AFailedStartOrHandOffKeepsTheProgramRunning) {
   std::ofstream(UpdaterFile()) << "old";
   SetUpdateDownloadUrl("https://example.test/x.zip");
-  m_startWorks = false;
+  m_startResult = ProcessStartResult::kFailed;
   m_ui.desktop.AnswerNext(kBoxResultOk);
   auto session = NewSession();
   EXPECT_FALSE(LaunchUpdater(*session));
@@ -515,13 +523,77 @@ TEST_F(UpdateTest, AFailedStartOrHandOffKeepsTheProgramRunning) {
   std::ofstream(UpdaterFile()) << "old";
   std::filesystem::create_directories(HandoffFile());
   SetUpdateDownloadUrl("https://example.test/x.zip");
-  m_startWorks = true;
+  m_startResult = ProcessStartResult::kStarted;
   m_ui.desktop.AnswerNext(kBoxResultOk);
   session = NewSession();
   EXPECT_FALSE(LaunchUpdater(*session));
   ExpectBoxes({"启动 自动升级程序.exe 失败，请重试。"});
   EXPECT_TRUE(m_started.empty());
   EXPECT_EQ(m_ends, 0);
+}
+
+// The updater is a Windows program: where this system cannot run it, starting
+// it again can never work. The box and the window say so and point to the
+// download page; the start button stays disabled and the program goes on.
+TEST_F(UpdateTest, AnUpdaterThisSystemCannotRunIsNeverOfferedAgain) {
+  const std::string cannotRun =
+      "自动升级程序.exe 是 Windows 程序，不能在本系统上运行，所以本软件不能在这里自动更新。\r\n"
+      "请点击 手动下载 按钮，下载最新的压缩包解压后替换，不会影响原设置。";
+  std::ofstream(UpdaterFile()) << "MZ windows program";
+  m_startResult = ProcessStartResult::kNotRunnableHere;
+  UseManifest(Manifest({Entry("quillmere", "11300", "false", "new")}));
+  const auto session = NewSession();
+  FetchUpdateInfo(*session);
+  ASSERT_TRUE(session->store->Enabled(kUpdateStartButton));
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    Reset();
+    std::ofstream(UpdaterFile()) << "MZ windows program";
+    m_startResult = ProcessStartResult::kNotRunnableHere;
+    SetUpdateDownloadUrl("https://example.test/x.zip");
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    session->store->SetEnabled(kUpdateStartButton, false);  // as the click does
+    EXPECT_FALSE(LaunchUpdater(*session));
+    ExpectBoxes({cannotRun});
+    EXPECT_EQ(Boxes()[0].type, 64);
+    EXPECT_EQ(m_started.size(), 1u);
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_FALSE(session->store->Enabled(kUpdateStartButton));
+    EXPECT_TRUE(session->store->Enabled(kUpdateDownloadButton));
+    // Said once above the change notes, however often it is tried.
+    EXPECT_EQ(session->store->Text(kUpdateNotesBox), cannotRun + "\r\n\r\nnew");
+  }
+
+  // A forced update ends the program as before, but the box names the
+  // download page and its button can be clicked while the box is open.
+  Reset();
+  std::ofstream(UpdaterFile()) << "MZ windows program";
+  m_startResult = ProcessStartResult::kNotRunnableHere;
+  UseManifest(Manifest({Entry("quillmere", "11300", "true")}));
+  bool downloadEnabledDuringBox = false;
+  const auto forced = NewSession();
+  m_ui.desktop.SetBoxHook([&](const RecordedBox&) {
+    downloadEnabledDuringBox = forced->store->Enabled(kUpdateDownloadButton);
+  });
+  m_ui.desktop.AnswerNext(kBoxResultTimedOut);
+  FetchUpdateInfo(*forced);
+  m_ui.desktop.SetBoxHook({});
+  ExpectBoxes({cannotRun});
+  EXPECT_TRUE(downloadEnabledDuringBox);
+  EXPECT_EQ(m_ends, 1);
+}
+
+// The real process start: an executable file of a kind the kernel cannot run
+// (as a Windows program is where nothing is set up to run one) is told from a
+// start that merely failed.
+TEST_F(UpdateTest, TheProcessStartTellsAFileThisSystemCannotRunFromAFailure) {
+  const std::string folder = m_folder.Utf8();
+  const std::string foreign = m_folder.Utf8("foreign");
+  std::ofstream(foreign, std::ios::binary) << std::string("\x01\x02\x03 no known format", 20);
+  std::filesystem::permissions(foreign, std::filesystem::perms::owner_all);
+  EXPECT_EQ(StartDetachedProcess(foreign, folder), ProcessStartResult::kNotRunnableHere);
+  EXPECT_EQ(StartDetachedProcess(m_folder.Utf8("missing"), folder), ProcessStartResult::kFailed);
+  EXPECT_EQ(StartDetachedProcess("/bin/true", folder), ProcessStartResult::kStarted);
 }
 
 TEST_F(UpdateTest, StartingWithoutManifestDataOnlySaysSo) {
@@ -615,6 +687,73 @@ TEST_F(UpdateWindowTest, TheWindowShowsTheNewestVersionInItsOwnControls) {
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(m_ends, 0);
   GetControlStore().Clear();
+}
+
+// The boxes of the update's work, on the program's own desktop: each stands
+// in front of the modal update window, modal for it alone so that the window
+// manager keeps it there when the window is touched, and is answered there.
+// The user downloads the missing updater, starts again, and learns that this
+// system cannot run it.
+TEST_F(UpdateWindowTest, TheUpdatesBoxesStandInFrontOfTheUpdateWindow) {
+  QtDesktop desktop;
+  ScopedDesktop use(desktop);
+  m_startResult = ProcessStartResult::kNotRunnableHere;
+  UpdateWindow window(FakeServices());
+  window.setWindowModality(Qt::ApplicationModal);  // as exec() makes it
+  window.show();
+  window.OnCreated();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Session()->fetchFinished.load(); }));
+  auto* start = window.findChild<QAbstractButton*>(Q(u"按钮_开始更新程序"));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return start->isEnabled(); }));
+
+  // Waits for the next box, checks where it stands and answers it.
+  std::vector<std::string> texts;
+  const auto answer = [&](QMessageBox::StandardButton button) {
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* candidate = qobject_cast<QMessageBox*>(widget);
+        if (candidate != nullptr && candidate->isVisible())
+          box = candidate;
+      }
+      return box != nullptr;
+    }));
+    texts.push_back(Cp936FromWidgetText(box->text()));
+    SCOPED_TRACE(texts.back());
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->parentWidget(), nullptr);
+    EXPECT_EQ(box->windowTitle(), Q(u"提示："));
+    box->button(button)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !box->isVisible(); }));
+  };
+  start->click();
+  answer(QMessageBox::Yes);
+  answer(QMessageBox::Ok);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(std::filesystem::exists(UpdaterFile()));
+  start->click();
+  answer(QMessageBox::Ok);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "自动升级程序.exe 不存在，是否下载？",
+                       "下载文件 自动升级程序.exe 成功，请重新点击  开始更新 按钮。",
+                       "自动升级程序.exe 是 Windows 程序，不能在本系统上运行，所以本软件不能在"
+                       "这里自动更新。\r\n请点击 手动下载 按钮，下载最新的压缩包解压后替换，"
+                       "不会影响原设置。",
+                   }));
+  // The window says it too, and offers only the download page.
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(window.findChild<QPlainTextEdit*>(Q(u"超级编辑框1"))
+                  ->toPlainText()
+                  .startsWith(Q(u"自动升级程序.exe 是 Windows 程序")));
+  EXPECT_FALSE(start->isEnabled());
+  EXPECT_TRUE(window.findChild<QAbstractButton*>(Q(u"按钮2"))->isEnabled());
+  EXPECT_EQ(m_ends, 0);
+  // The desktop goes with this test: the update's threads, which hold the
+  // session, must have left it first.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.Session().use_count() == 1; }));
+  window.close();
 }
 
 TEST_F(UpdateWindowTest, AFetchThatOutlivesItsWindowWritesOnlyItsStore) {

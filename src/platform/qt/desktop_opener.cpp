@@ -1,8 +1,10 @@
 #include "platform/qt/desktop_opener.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -16,6 +18,24 @@ constexpr int kVerdictWaitMs = 5000;
 
 std::optional<QString> s_testProgram;
 int s_waitMs = kVerdictWaitMs;
+// Set while a call waits for its opener's verdict (UI thread only).
+bool s_pending = false;
+
+// The wait for an opener's verdict: marks it pending and shows the busy
+// cursor over every window of the program until it ends.
+class PendingOpen {
+ public:
+  PendingOpen() {
+    s_pending = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  }
+  ~PendingOpen() {
+    QGuiApplication::restoreOverrideCursor();
+    s_pending = false;
+  }
+  PendingOpen(const PendingOpen&) = delete;
+  PendingOpen& operator=(const PendingOpen&) = delete;
+};
 
 QString OpenerProgram() {
   if (s_testProgram)
@@ -32,6 +52,11 @@ QString OpenerArgument(const QUrl& url) {
 }  // namespace
 
 bool OpenUrlOnDesktop(const QUrl& url) {
+  // The wait below handles events, a second click among them: without this
+  // it would start another opener (another tab) in a loop nested in this one.
+  if (s_pending)
+    return true;
+  const PendingOpen pending;
   const QString program = OpenerProgram();
   if (program.isEmpty())
     return QDesktopServices::openUrl(url);
@@ -74,6 +99,10 @@ bool OpenUrlOnDesktop(const QUrl& url) {
   }
   // Still running: the opener waits for the browser it started.
   return *verdict != Verdict::Failed;
+}
+
+bool DesktopOpenerPending() {
+  return s_pending;
 }
 
 void SetDesktopOpenerForTesting(std::optional<QString> program, int waitMs) {

@@ -128,8 +128,8 @@ void FitTitle(QMessageBox* box, const QString& title) {
 // Qt blocks input to every window that is neither the newest modal window nor
 // in front of it (transient for it, directly or through other windows). A box
 // that a modal window opened after it blocks steps in front of that window:
-// it becomes transient for it and is raised, so it stays answerable by mouse
-// and keyboard. When that modal window closes while an older one stays open,
+// it becomes transient for it, modal for it alone, and is raised, so it stays
+// answerable by mouse and keyboard. When that modal window closes while an older one stays open,
 // the box is blocked again and steps in front of the older one. A modal window
 // that itself stands in front of the box is left so (no circle of windows each
 // in front of the other); the program opens none.
@@ -157,14 +157,21 @@ class KeepAnswerable final : public QObject {
         handle->isAncestorOf(modal, QWindow::IncludeTransients))
       return;
     handle->setTransientParent(modal);
+    // Modal for that window alone, as a box opened in front of it is (see
+    // OpenBox); the window manager reads that when the box is mapped.
+    m_box->hide();
+    m_box->setWindowModality(Qt::WindowModal);
+    m_box->show();
     m_box->raise();
+    m_box->activateWindow();
   }
 
   QMessageBox* m_box;
 };
 
-// Shows a non-modal box in front of `front` (none: in front of nothing in
-// particular) and calls done(result) exactly once: when it closes, or with the
+// Shows a box in front of `front` (none: in front of nothing in particular),
+// non-modal unless `front` is a modal window, and calls done(result) exactly
+// once: when it closes, or with the
 // escape result when the box goes away unanswered. The box belongs to no
 // window: it is only transient for `front`, which puts it above that window
 // and, when `front` is modal, leaves it unblocked; a window closing meanwhile
@@ -235,6 +242,14 @@ void OpenBox(QWidget* front, const QString& caption, const QString& text, int ty
   if (front != nullptr && front->windowHandle() != nullptr) {
     box->createWinId();
     box->windowHandle()->setTransientParent(front->windowHandle());
+    // A window manager keeps a modal window above the windows that are only
+    // transient for its own parent, and so would put a box that is merely
+    // transient for it behind it as soon as the user touches it (a click on
+    // the update window hid its question there, and it timed out unseen).
+    // A box in front of a modal window is modal for that window alone: the
+    // window manager keeps it in front, and it blocks nothing else.
+    if (front->isModal())
+      box->setWindowModality(Qt::WindowModal);
   }
   new KeepAnswerable(box);
   box->show();

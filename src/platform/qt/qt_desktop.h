@@ -6,6 +6,8 @@
 // Message boxes: a non-modal QMessageBox (object name "quillmere_message_box")
 // on the user-interface thread, raised and activated in front of the open
 // modal window, else the active window, else the main window (SetMainWindow).
+// In front of a modal window the box is modal for that window alone, so that
+// the window manager keeps it in front of that window, which waits for it.
 // A box is only transient for that window, never owned by it: a window that
 // closes meanwhile leaves it open. A modal window blocks input to every window
 // that does not stand in front of it; a box blocked by a modal window opened
