@@ -52,5 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoteNameForDisplay(text);
   RemoteNameFromUtf16(text);
   RemoteNameFromEncoded(text);
+  NotationTextToUtf8(text);
   return 0;
 }
