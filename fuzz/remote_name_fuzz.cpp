@@ -44,9 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  DecodeUnicodeEscapes(EscapeToUnicodeNotation(units, true, true)));
   IsUnicodeNotation(text);
   EncodeRemoteJsonText(text, true);
+  FuzzCheckEqual("a logged JSON path is the name that was sent", utf8,
+                 NotationTextToUtf8(RemoteNameFromJsonEncoded(EncodeRemoteJsonText(text, false))));
+  FuzzCheckEqual("the display form reads back as the name", utf8,
+                 RemoteNameUtf8(RemoteNameForDisplay(text)));
   RemoteNameFromEncoded(EncodeRemoteJsonText(text, false));
   RemoteNameForDisplay(text);
   RemoteNameFromUtf16(text);
   RemoteNameFromEncoded(text);
+  NotationTextToUtf8(text);
   return 0;
 }

@@ -150,7 +150,14 @@ std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBacks
   return out;
 }
 
-std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
+namespace {
+
+// Code page 936 text to UTF-16 code units in which each "\u" and four hex
+// digits that `decode` accepts (an escaped surrogate pair as one character)
+// becomes that character; every other escape, half a surrogate pair among
+// them, stands as it is.
+std::u16string DecodeChosenEscapes(std::string_view text,
+                                   bool (*decode)(const std::u16string& character)) {
   std::u16string out;
   size_t plainFrom = 0;
   const auto flushPlain = [&](size_t end) {
@@ -170,8 +177,8 @@ std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
     }
     const bool lone =
         character.size() == 1 && (IsHighSurrogate(character[0]) || IsLowSurrogate(character[0]));
-    if (lone || CodePageHolds(character)) {
-      i += 6;  // an escape the program would not have written: it stands
+    if (lone || !decode(character)) {
+      i += 6;
       continue;
     }
     flushPlain(i);
@@ -181,6 +188,22 @@ std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
   }
   flushPlain(text.size());
   return out;
+}
+
+}  // namespace
+
+std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
+  // An escape the program would not have written (of a character code page
+  // 936 holds) stands.
+  return DecodeChosenEscapes(
+      text, [](const std::u16string& character) { return !CodePageHolds(character); });
+}
+
+std::string NotationTextToUtf8(std::string_view text) {
+  // A zero character would end the text for every reader.
+  return EncodeFromUtf16(
+      DecodeChosenEscapes(text, [](const std::u16string& character) { return character[0] != 0; }),
+      kCodePageUtf8);
 }
 
 std::string UnescapeToText(const std::string& text) {

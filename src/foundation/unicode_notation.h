@@ -47,6 +47,14 @@ std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBacks
 // result (without escapeBackslashU) gives the text back.
 std::u16string DecodeEscapesBeyondCodePage(std::string_view text);
 
+// A program text whose names are written in backslash-u notation (messages
+// in code page 936, names as the program holds them) as UTF-8, for the files
+// people read: every "\u" and four hex digits becomes the character it writes
+// (an escaped surrogate pair one character), so "\u005Cu0041" gives the six
+// characters "\u0041". An escape of the zero character or of half a surrogate
+// pair, a "\u" without four hex digits and everything else stand as they are.
+std::string NotationTextToUtf8(std::string_view text);
+
 // Backslash-u or percent-escaped text to code page 936 text: backslash escapes
 // are read as a script string literal would read them ("\u4e2d", "\t", "\\"),
 // then %uXXXX and %XX are decoded (%XX as the character with that code, not as

@@ -147,13 +147,13 @@ ThreadHandle OnStartCopyClicked() {
       "复制过程中遇到操作频繁或有队列任务时，会循环等待，程序会出现卡住一直不动。最长会等待10分"
       "钟左右。");
   if (store.Checked(kCopyAllLevelsRadio)) {
-    // The boxes' texts with every character of their names shown.
+    // The names as the service holds them, every character shown.
     const std::u16string question =
         DecodeToUtf16("确定将 " + std::to_string(g_copySources.size()) + " 个文件/夹：\r\n",
                       kCodePageLocal) +
-        DecodeEscapesBeyondCodePage(sourceText) +
+        CopySourcesAsShown(sourceText) +
         DecodeToUtf16("\r\n\r\n复制到(包含所有子目录下)：\r\n", kCodePageLocal) +
-        DecodeEscapesBeyondCodePage(destination);
+        RemoteNameUnits(destination);
     const int answer = ShowTimedMessageBoxUtf16("提示：", Utf16ToLeBytes(question), 0,
                                                 kBoxYesNo | kBoxIconQuestion);
     if (answer != kBoxResultYes) {

@@ -22,6 +22,11 @@
 // GetRemoteTreeNodePath writes a path).
 TextArray ReadCopySourceList(const std::string& text);
 
+// The sources of the box's text as the start question lists them: each name
+// as the service holds it (no escapes of any notation), in a JSON list's
+// brackets and quotes when the text is one, else separated by commas.
+std::u16string CopySourcesAsShown(const std::string& text);
+
 // The pop-up menu entry "批量复制-选择此文件进行复制": appends the tree's
 // current item (file or folder) to the source box, which is kept as a JSON
 // list. Refused while a copy job runs; asks before adding to a box that is

@@ -13,6 +13,7 @@
 #include "jobs/copy_job_state.h"
 #include "platform/control_store.h"
 #include "web/http_request.h"
+#include "web/remote_name_text.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
@@ -120,8 +121,9 @@ void Book(const CopyCall& call, std::atomic<int>* counter, const char* kind,
   ResultLog(call.session.user, kind, call.stamp).Append(entry);
 }
 
+// The body as the log shows it: every name in it as the service holds it.
 std::string Decoded(const std::string& body) {
-  return UrlDecodeText(body);
+  return RemoteNameFromEncoded(body);
 }
 
 std::string Where(const CopyCall& call, const std::string& body, const std::string& reply) {

@@ -10,6 +10,7 @@
 #include "jobs/copy_job.h"
 #include "jobs/copy_job_state.h"
 #include "jobs/keyword_entries.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "web/folder_tree_model.h"
@@ -34,18 +35,41 @@ std::string ElementPath(int i) {
 
 }  // namespace
 
-TextArray ReadCopySourceList(const std::string& text) {
+namespace {
+
+// The sources of the box's text as ReadCopySourceList gives them; true when
+// the text is a JSON list.
+bool ParseCopySourceList(const std::string& text, TextArray& sources) {
   JsonDocument list;
   if (list.Parse(text) && list.GetType("") == static_cast<int>(JsonNodeType::Array)) {
-    TextArray sources;
     const int count = list.GetCount("");
     for (int i = 0; i < count; ++i) {
       sources.push_back(EscapeBeyondCodePage(list.GetTextW(ElementPath(i)), true));
       PumpMessages();
     }
-    return sources;
+    return true;
   }
-  return KeywordEntries(text);
+  sources = KeywordEntries(text);
+  return false;
+}
+
+}  // namespace
+
+TextArray ReadCopySourceList(const std::string& text) {
+  TextArray sources;
+  ParseCopySourceList(text, sources);
+  return sources;
+}
+
+std::u16string CopySourcesAsShown(const std::string& text) {
+  TextArray sources;
+  const bool jsonList = ParseCopySourceList(text, sources);
+  const std::u16string quote = jsonList ? u"\"" : u"";
+  std::u16string shown;
+  for (const std::string& source : sources) {
+    shown += (shown.empty() ? u"" : u",") + quote + RemoteNameUnits(source) + quote;
+  }
+  return jsonList ? u"[" + shown + u"]" : shown;
 }
 
 void OnAddCopySourceSelected() {

@@ -196,12 +196,11 @@ void ControlBinding::ConnectUserEdits(QWidget* widget, const std::string& name) 
             });
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
     connect(line, &QLineEdit::textChanged, this, [this, store, name, line](const QString& text) {
-      WriteEditText(*store, name, StoreText(line, text));
+      WriteEditText(*store, name, line, text);
     });
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-    connect(edit, &QPlainTextEdit::textChanged, this, [this, store, name, edit] {
-      WriteEditText(*store, name, StoreText(edit, edit->toPlainText()));
-    });
+    connect(edit, &QPlainTextEdit::textChanged, this,
+            [this, store, name, edit] { WriteEditText(*store, name, edit, edit->toPlainText()); });
   } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
     connect(tabs, &QTabWidget::currentChanged, this, [this, store, name](int page) {
       if (!IsApplyEcho(name, [page](const ControlState& s) { return s.selection == page; })) {
@@ -219,9 +218,17 @@ void ControlBinding::ConnectUserEdits(QWidget* widget, const std::string& name) 
   }
 }
 
-void ControlBinding::WriteEditText(ControlStore& store, const std::string& name, std::string text) {
-  if (!IsApplyEcho(name, [&text](const ControlState& s) { return s.text == text; })) {
-    store.SetText(name, text, ChangeOrigin::User);
+void ControlBinding::WriteEditText(ControlStore& store, const std::string& name,
+                                   const QWidget* widget, const QString& shown) {
+  std::string text = StoreText(widget, shown);
+  // A box that keeps names shows a text that does not always convert back to
+  // the same bytes (a list's "\\uc0cc" shows as a backslash and U+C0CC, which
+  // reads back as "\\uC0CC", another name): its echo is told by what it shows.
+  const auto showsApplied = [&](const ControlState& s) {
+    return s.text == text || (KeepsNamesWhole(widget) && ShownText(widget, s.text) == shown);
+  };
+  if (!IsApplyEcho(name, showsApplied)) {
+    store.SetText(name, std::move(text), ChangeOrigin::User);
   }
 }
 

@@ -62,8 +62,10 @@ class ControlBinding : public QObject {
   void Bind(QWidget* widget, const std::string& name);
   void WriteInitialState(QWidget* widget, const std::string& name);
   void ConnectUserEdits(QWidget* widget, const std::string& name);
-  // A user edit of an edit box's text, unless it is the echo of Apply.
-  void WriteEditText(ControlStore& store, const std::string& name, std::string text);
+  // A user edit of an edit box's text (`shown`, as the widget holds it),
+  // unless it is the echo of Apply.
+  void WriteEditText(ControlStore& store, const std::string& name, const QWidget* widget,
+                     const QString& shown);
   void SetListRows(QTreeWidget* view, const std::vector<std::string>& rows, int selection);
   // True while Apply brings the control `name` to the store's state and
   // `showsApplied` says the widget shows exactly the value Apply read: the

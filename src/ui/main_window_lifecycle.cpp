@@ -6,10 +6,9 @@
 #include <QPointer>
 #include <QWindow>
 #include <cstdio>
-#include <fstream>
 
 #include "foundation/contact_text.h"
-#include "foundation/file_system_path.h"
+#include "foundation/error_log.h"
 #include "foundation/message_box.h"
 #include "foundation/run_directory.h"
 #include "foundation/screen_scaling.h"
@@ -120,7 +119,7 @@ void MainWindow::OnCreated() {
   Run(m_handlers.startAccountListLoader);
   Run(m_handlers.startUpdateCheck);
   // Every run starts with an empty error log; a failure is not reported.
-  std::ofstream(FileSystemPathFromText(RunDirectoryPath("err.txt")), std::ios::trunc);
+  StartEmptyErrorLog();
   StartThreadWithTexts([](int, const std::string&, const std::string&, const std::string&,
                           const std::string&) { DeleteOldCacheFiles(); });
   InstallPrefetchRoutines();

@@ -40,3 +40,7 @@ QString WidgetTextFromNotation(std::string_view text) {
 std::string NotationFromWidgetText(const QString& text) {
   return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), false);
 }
+
+std::string NameNotationFromWidgetText(const QString& text) {
+  return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), true);
+}

@@ -23,3 +23,9 @@ std::string Cp936FromWidgetText(const QString& text);
 // themselves; line breaks as above. Each gives back the other's text.
 QString WidgetTextFromNotation(std::string_view text);
 std::string NotationFromWidgetText(const QString& text);
+
+// A widget's text as the program holds a name typed into it: line breaks as
+// above, the characters code page 936 lacks and a backslash before "u" in
+// backslash-u notation, so the text reads back as exactly what was typed
+// (RemoteNameUtf16).
+std::string NameNotationFromWidgetText(const QString& text);

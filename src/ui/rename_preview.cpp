@@ -2,16 +2,20 @@
 
 #include <mutex>
 
+#include "foundation/message_box.h"
 #include "foundation/text_encodings.h"
 #include "foundation/unicode_notation.h"
 #include "jobs/keyword_replacement_lists.h"
+#include "jobs/name_legalisation.h"
 #include "jobs/number_prefix_counter.h"
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_rules.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "ui/prompt_dialog.h"
 #include "web/main_window_controls.h"
+#include "web/remote_name_text.h"
 
 namespace {
 
@@ -19,7 +23,13 @@ namespace {
 // letters, digits, blanks and punctuation as themselves, everything else as
 // backslash-u escapes.
 std::string EscapeTypedName(const std::string& name) {
-  return EscapeToUnicodeNotation(TextToUtf16(name, true), true, true);
+  return EscapeToUnicodeNotation(RemoteNameUtf16(name), true, true);
+}
+
+// What a run would send for an item listed as `escaped` once the rules made
+// `built` of it, in the form RemoteNameUtf16 reads back.
+std::string NameToSend(const std::string& escaped, const std::string& built) {
+  return RemoteNameForDisplay(RestoreEncodedPunctuation(LegalNewName(escaped, built)));
 }
 
 }  // namespace
@@ -38,8 +48,8 @@ RenamePreviewResults PreviewNewNames(const std::string& typedName) {
                              g_specifiedReplacements};
     const RenameRuleSources sources{lists, counter, {}};
     const auto run = [&](int folderFlag) {
-      return UnescapeToText(
-          ApplyRenameRules(options, sources, escaped, 0, 0, folderFlag, {}, kEscapedNameVariant));
+      return NameToSend(escaped, ApplyRenameRules(options, sources, escaped, 0, 0, folderFlag, {},
+                                                  kEscapedNameVariant));
     };
     results.folder = run(1);
     results.file1 = run(0);
@@ -47,7 +57,7 @@ RenamePreviewResults PreviewNewNames(const std::string& typedName) {
     return results;
   }
   const auto run = [&](int folderFlag) {
-    return UnescapeToText(BuildNewName(escaped, 0, 0, folderFlag, {}, kEscapedNameVariant));
+    return NameToSend(escaped, BuildNewName(escaped, 0, 0, folderFlag, {}, kEscapedNameVariant));
   };
   results.folder = run(1);
   results.file1 = run(0);
@@ -55,9 +65,13 @@ RenamePreviewResults PreviewNewNames(const std::string& typedName) {
   return results;
 }
 
-std::string RenamePreviewText(const std::string& typedName, const RenamePreviewResults& results) {
-  return "原文件名：\r\n" + typedName + "\r\n\r\n新文件名（1为目录，2\\3为文件）：\r\n" +
-         results.folder + "\r\n" + results.file1 + "\r\n" + results.file2;
+std::u16string RenamePreviewText(const std::string& typedName,
+                                 const RenamePreviewResults& results) {
+  const auto label = [](std::string_view text) { return DecodeToUtf16(text, kCodePageLocal); };
+  const std::u16string lineBreak = u"\r\n";
+  return label("原文件名：\r\n") + RemoteNameUnits(typedName) +
+         label("\r\n\r\n新文件名（1为目录，2\\3为文件）：\r\n") + RemoteNameUnits(results.folder) +
+         lineBreak + RemoteNameUnits(results.file1) + lineBreak + RemoteNameUnits(results.file2);
 }
 
 void ShowRenamePreview(int unused, int run, QWidget* owner) {
@@ -81,5 +95,7 @@ void ShowRenamePreview(int unused, int run, QWidget* owner) {
     return;
   }
   const std::string typedName = g_promptText;
-  ShowPlainMessageBox(RenamePreviewText(typedName, PreviewNewNames(typedName)));
+  ShowTimedMessageBoxUtf16(kPlainBoxCaption,
+                           Utf16ToLeBytes(RenamePreviewText(typedName, PreviewNewNames(typedName))),
+                           0, kBoxOk);
 }

@@ -10,8 +10,10 @@
 
 class QWidget;
 
-// The three new names of `typedName` (folder, file, file), as the preview box
-// shows them. Exposed for tests; ShowRenamePreview calls it.
+// The three new names of `typedName` (folder, file, file): what a run would
+// send, the legalisation included, in the program's text (characters code
+// page 936 lacks in backslash-u notation). `typedName` is in the same form
+// (g_promptText). Exposed for tests; ShowRenamePreview calls it.
 struct RenamePreviewResults {
   std::string folder;
   std::string file1;
@@ -19,8 +21,8 @@ struct RenamePreviewResults {
 };
 RenamePreviewResults PreviewNewNames(const std::string& typedName);
 
-// The text of the preview box.
-std::string RenamePreviewText(const std::string& typedName, const RenamePreviewResults& results);
+// The text of the preview box, every character of the names shown.
+std::u16string RenamePreviewText(const std::string& typedName, const RenamePreviewResults& results);
 
 // Does something only when `run` is 1: checks the Chinese-deletion count, asks
 // for a name (the prompt; Cancel ends) and shows the box with the results.

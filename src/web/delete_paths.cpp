@@ -114,9 +114,9 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
   ResultLog failedLog(session.user, kLogDeleteFailed);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (deleted[i]) {
-      deletedLog.Append(RemoteNameFromEncoded(paths[i]));
+      deletedLog.Append(RemoteNameFromJsonEncoded(paths[i]));
     } else {
-      failedLog.Append(RemoteNameFromEncoded(paths[i]) + reason + reply);
+      failedLog.Append(RemoteNameFromJsonEncoded(paths[i]) + reason + reply);
     }
     PumpMessages();
   }

@@ -1,9 +1,11 @@
 #include "web/remote_name_text.h"
 
+#include "foundation/hex_digit.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
 #include "foundation/unicode_notation.h"
 #include "foundation/url_encoding.h"
+#include "platform/code_page_codec.h"
 #include "web/service_text.h"
 
 namespace {
@@ -30,6 +32,39 @@ std::string JsonEscapedUtf8(const std::string& utf8) {
   return out;
 }
 
+// What a JSON reader takes a string's text for (the inverse of
+// JsonEscapedUtf8), over code units: \" \\ \/ \b \f \n \r \t and \u with four hex
+// digits become their character; any other backslash stands.
+std::u16string JsonUnescaped(std::u16string_view text) {
+  static constexpr std::u16string_view kEscaped = u"\"\\/bfnrt";
+  static constexpr std::u16string_view kMeant = u"\"\\/\b\f\n\r\t";
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t named = i + 1 < text.size() && text[i] == u'\\' ? kEscaped.find(text[i + 1])
+                                                                 : std::u16string_view::npos;
+    if (named != std::u16string_view::npos) {
+      out += kMeant[named];
+      ++i;
+      continue;
+    }
+    int unit = -1;
+    if (text.substr(i, 2) == u"\\u" && i + 6 <= text.size()) {
+      unit = 0;
+      for (size_t k = i + 2; k < i + 6 && unit >= 0; ++k) {
+        const int digit = HexDigitValue(text[k]);
+        unit = digit < 0 ? -1 : unit * 16 + digit;
+      }
+    }
+    if (unit >= 0) {
+      out += static_cast<char16_t>(unit);
+      i += 5;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsUnicodeNotation(const std::string& text) {
@@ -42,6 +77,10 @@ std::string RemoteNameUtf8(const std::string& text) {
 
 std::string RemoteNameUtf16(const std::string& text) {
   return IsUnicodeNotation(text) ? DecodeUnicodeEscapes(text) : TextToUtf16(text, true);
+}
+
+std::u16string RemoteNameUnits(const std::string& text) {
+  return LeBytesToUtf16(CutUtf16AtNul(RemoteNameUtf16(text)));
 }
 
 std::string EncodeRemoteQueryValue(const std::string& text) {
@@ -57,7 +96,8 @@ std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes)
 std::string RemoteNameFromUtf16(const std::string& utf16) {
   const std::string units = CutUtf16AtNul(utf16);
   const std::string text = Utf16ToText(units);
-  if (TextToUtf16(text, true) == units) {
+  // Plain text holding "\u" would read as notation: such a name stays in it.
+  if (TextToUtf16(text, true) == units && !IsUnicodeNotation(text)) {
     return text;
   }
   return EscapeToUnicodeNotation(units, true, true);
@@ -69,4 +109,10 @@ std::string RemoteNameForDisplay(const std::string& text) {
 
 std::string RemoteNameFromEncoded(const std::string& encoded) {
   return RemoteNameFromUtf16(Utf8TextToUtf16(UrlDecodeText(encoded, false)));
+}
+
+std::string RemoteNameFromJsonEncoded(const std::string& encoded) {
+  const std::u16string json =
+      LeBytesToUtf16(CutUtf16AtNul(Utf8TextToUtf16(UrlDecodeText(encoded, false))));
+  return RemoteNameFromUtf16(Utf16ToLeBytes(JsonUnescaped(json)));
 }

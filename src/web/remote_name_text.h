@@ -28,9 +28,13 @@ std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes)
 // character as the service holds it (for a box that shows it).
 std::string RemoteNameUtf16(const std::string& text);
 
+// The same as code units, without a terminator.
+std::u16string RemoteNameUnits(const std::string& text);
+
 // The name as result logs and messages show it: plain text as it is; a name
-// in backslash-u notation as code page 936 text when every character fits,
-// else left in its notation, so no character turns into "?".
+// in backslash-u notation as code page 936 text when every character fits and
+// the name holds no backslash-u of its own, else left in its notation, so no
+// character turns into "?" and the text always reads back as the name.
 std::string RemoteNameForDisplay(const std::string& text);
 
 // UTF-16 bytes of a name (as the service's replies give it) in the same
@@ -40,3 +44,7 @@ std::string RemoteNameFromUtf16(const std::string& utf16);
 // Percent-encoded UTF-8 (as callers of the delete request give a path) in the
 // same display form.
 std::string RemoteNameFromEncoded(const std::string& encoded);
+
+// A name or path as EncodeRemoteJsonText gives it (a string of a JSON text,
+// percent-encoded) in the same display form: the name the service reads.
+std::string RemoteNameFromJsonEncoded(const std::string& encoded);

@@ -7,6 +7,7 @@
 #include "foundation/file_system_path.h"
 #include "foundation/message_box.h"
 #include "foundation/run_directory.h"
+#include "foundation/unicode_notation.h"
 #include "web/rename_task_state.h"
 
 std::string SafeFileNamePart(std::string_view user) {
@@ -56,7 +57,7 @@ bool ResultLog::Append(std::string_view entry) {
   }
   bool written = false;
   if (m_file != nullptr) {
-    const std::string line = std::string(entry) + "\r\n";
+    const std::string line = NotationTextToUtf8(entry) + "\r\n";
     written = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
     written = std::fflush(m_file) == 0 && written;
   }

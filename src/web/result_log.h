@@ -1,8 +1,10 @@
 #pragma once
 // The per-account result logs: text files in the program's folder named
 // user name + kind + stamp + ".txt", to which each outcome of a rename,
-// delete or copy request is appended as one entry (code page 936 text and
-// CR LF). They are never read back. The rename and delete logs end with the
+// delete or copy request is appended as one entry. People read them in an
+// editor or with cat, so they are UTF-8 without a byte-order mark, with CR LF
+// line breaks, and every name in them is the name as the service holds it.
+// They are never read back. The rename and delete logs end with the
 // rename task's stamp (g_renameTaskStamp); the copy logs with the copy job's
 // own stamp, passed in.
 //
@@ -53,8 +55,10 @@ class ResultLog {
   ResultLog(const ResultLog&) = delete;
   ResultLog& operator=(const ResultLog&) = delete;
 
-  // Writes entry + CR LF. False when the file cannot be opened or the write
-  // failed (reported as above).
+  // Writes entry + CR LF. The entry is program text: its names in the
+  // program's backslash-u notation (plain names holding no "\u"), written out
+  // as the characters they stand for. False when the file cannot be opened or
+  // the write failed (reported as above).
   bool Append(std::string_view entry);
 
  private:

@@ -129,6 +129,31 @@ TEST(EscapeBeyondCodePage, KeepsEveryCharacterAndEscapesOnlyWhatTheCodePageLacks
             u"\\u4e2d \\uDE00 \\uD83D \\u12");
 }
 
+TEST(NotationTextToUtf8, WritesEachNameAsItsCharacters) {
+  struct Row {
+    const char* name;
+    std::string text;  // program text: code page 936, names in notation
+    std::u16string shown;
+  } rows[] = {
+      {"code page 936 text", "失败原因：/中文/a b.txt", u"失败原因：/中文/a b.txt"},
+      {"Hangul", "/D/it's/\\uD55C\\uAD6D\\uC5B4.txt---->PD_\\uD55C.txt",
+       u"/D/it's/\uD55C\uAD6D\uC5B4.txt---->PD_\uD55C.txt"},
+      {"emoji, a pair of escapes", "/目标 \\uD83C\\uDF89/子", u"/目标 \U0001F389/子"},
+      {"escapes of characters the code page holds", "/\\u4e2d\\u6587%2B", u"/中文%2B"},
+      {"a real backslash before u", "/d/a\\u005Cu0041.txt", u"/d/a\\u0041.txt"},
+      {"a real backslash before uD55C", "/d/\\u005CuD55C.txt", u"/d/\\uD55C.txt"},
+      {"percent, plus and apostrophes", "/d/50%+it's it’s", u"/d/50%+it's it’s"},
+      {"half a pair, the zero character and a short escape stand",
+       "a\\uD83Db\\uDE00c\\u0000d\\u12x", u"a\\uD83Db\\uDE00c\\u0000d\\u12x"},
+      {"a double-byte character whose second byte is a backslash", std::string("\x81\x5Cu0041", 7),
+       DecodeToUtf16(std::string("\x81\x5C", 2), kCodePageLocal) + u"u0041"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(NotationTextToUtf8(row.text), EncodeFromUtf16(row.shown, kCodePageUtf8));
+  }
+}
+
 TEST(UnescapeToText, DecodesEscapesAndKeepsProtectedCharacters) {
   struct Row {
     const char* name;

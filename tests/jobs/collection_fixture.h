@@ -39,9 +39,9 @@ inline std::vector<CachedRow> ReadCacheRows() {
   SqliteStatement statement = g_cacheDb.Prepare("SELECT * FROM list ORDER BY id", prepared);
   while (prepared && statement.Step()) {
     CachedRow row;
-    std::string* columns[] = {&row.id,        &row.folder, &row.filename, &row.order, &row.type,
-                              &row.time,      &row.size,   &row.ordersign, &row.queried,
-                              &row.count,     &row.lowernum, &row.target, &row.other_1};
+    std::string* columns[] = {&row.id,       &row.folder, &row.filename,  &row.order,   &row.type,
+                              &row.time,     &row.size,   &row.ordersign, &row.queried, &row.count,
+                              &row.lowernum, &row.target, &row.other_1};
     for (int i = 0; i < 13; ++i) {
       *columns[i] = statement.ColumnText(i);
     }
@@ -95,7 +95,8 @@ class CollectionTest : public ServiceTest {
   // empty line pair).
   std::vector<std::string> ErrorLogEntries() const {
     std::ifstream in(m_folder.Path() / "err.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = LogBytesAsText(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     std::vector<std::string> entries;
     size_t start = 0;
     for (size_t end = text.find("\r\n\r\n\r\n"); end != std::string::npos;
@@ -123,7 +124,8 @@ class CollectionTest : public ServiceTest {
 
  private:
   static void Record(const char* engine, int runNumber) {
-    std::vector<CachedRow> rows = PrefetchRunLive(runNumber) ? ReadCacheRows() : std::vector<CachedRow>{};
+    std::vector<CachedRow> rows =
+        PrefetchRunLive(runNumber) ? ReadCacheRows() : std::vector<CachedRow>{};
     std::lock_guard lock(s_mutex);
     s_applied.push_back(engine);
     s_rows = std::move(rows);

@@ -46,13 +46,19 @@ class CopyJobTest : public ServiceTest {
     return text.str();
   }
 
-  // The whole text of a copy log of "demo" with `stamp`; empty when missing.
-  static std::string CopyLog(const char* kind, const std::string& stamp = kStamp) {
+  // The bytes (UTF-8) of a copy log of "demo" with `stamp`; empty when
+  // missing.
+  static std::string CopyLogUtf8(const char* kind, const std::string& stamp = kStamp) {
     return ReadFile(FileSystemPathFromText(ResultLogPath("demo", kind, stamp)));
   }
 
+  // The same as code page 936 text (LogBytesAsText).
+  static std::string CopyLog(const char* kind, const std::string& stamp = kStamp) {
+    return LogBytesAsText(CopyLogUtf8(kind, stamp));
+  }
+
   static std::string ErrTxt() {
-    return ReadFile(FileSystemPathFromText(RunDirectoryPath("err.txt")));
+    return LogBytesAsText(ReadFile(FileSystemPathFromText(RunDirectoryPath("err.txt"))));
   }
 
   // Replaces every varying request_id with R.

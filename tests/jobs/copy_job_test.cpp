@@ -245,6 +245,47 @@ TEST_F(CopyJobRunTest, AllLevelsAskedAndDeclinedStartsNothing) {
   EXPECT_THAT(Service().Requests(), IsEmpty());
 }
 
+// The source box holds a JSON list, the destination box a path as the tree
+// gives it; the question shows each name as the service holds it.
+TEST_F(CopyJobRunTest, TheQuestionShowsEveryNameAsItIs) {
+  struct Row {
+    const char* name;
+    std::string sources;      // the source box's text
+    std::string destination;  // the destination box's text
+    std::u16string count;
+    std::u16string shownSources;
+    std::u16string shownDestination;
+  };
+  const Row rows[] = {
+      {"a folder named with a real backslash before u0041", "[\"/a/x.txt\"]", "/\\u005Cu0041", u"1",
+       u"[\"/a/x.txt\"]", u"/\\u0041"},
+      {"a source named with a real backslash before uc0cc", "[\"/\\\\uc0cc\"]", "/d", u"1",
+       u"[\"/\\uc0cc\"]", u"/d"},
+      {"Hangul and emoji", "[\"/\\uD55C \\uD83D\\uDE00.txt\",\"/中 it's%2B\"]",
+       "/\\uBAA9 \\uD83C\\uDF88", u"2", u"[\"/\uD55C \U0001F600.txt\",\"/中 it's%2B\"]",
+       u"/\uBAA9 \U0001F388"},
+      {"a typed list of names", "/a/x.txt,/b/y", "/d", u"2", u"/a/x.txt,/b/y", u"/d"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GetControlStore().SetChecked(kCopyDestinationOnlyRadio, false);
+    GetControlStore().SetChecked(kCopyAllLevelsRadio, true);
+    GetControlStore().SetText(kCopySourcesEdit, row.sources);
+    GetControlStore().SetText(kCopyDestinationEdit, row.destination);
+    const size_t mark = m_ui.desktop.Boxes().size();
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    m_ui.desktop.AnswerNext(kBoxResultNo);
+    EXPECT_EQ(OnStartCopyClicked(), nullptr);
+    const std::vector<RecordedBox> boxes = m_ui.desktop.Boxes();
+    ASSERT_EQ(boxes.size(), mark + 2);
+    EXPECT_TRUE(boxes[mark + 1].fromUtf16);
+    EXPECT_EQ(boxes[mark + 1].unicode,
+              u"确定将 " + row.count + u" 个文件/夹：\r\n" + row.shownSources +
+                  u"\r\n\r\n复制到(包含所有子目录下)：\r\n" + row.shownDestination);
+  }
+  EXPECT_THAT(Service().Requests(), IsEmpty());
+}
+
 TEST_F(CopyJobRunTest, AFullDriveAsksFirst) {
   struct Row {
     const char* name;

@@ -10,6 +10,7 @@
 
 #include "copy_job_fixture.h"
 #include "foundation/url_encoding.h"
+#include "web/remote_name_text.h"
 
 namespace {
 
@@ -104,6 +105,18 @@ TEST_F(CopyRequestTest, ACopyIsOneRequestAndOnePollInTheServicesForm) {
   Counts(1, 0, 0);
   EXPECT_EQ(CopyLog(kLogCopied), kDecodedBody + "\r\n\r\n");
   EXPECT_FALSE(LogExists(kLogCopied));  // the rename task's stamp names no copy log
+}
+
+TEST_F(CopyRequestTest, TheLogHoldsEveryCharacterOfTheNames) {
+  Arrange({"/a/x.txt:10", U8(u8"/目标 🎉 목적지/子 🎈/")});
+  const std::string destination =
+      EncodeRemoteQueryValue("/目标 \\uD83C\\uDF89 \\uBAA9\\uC801\\uC9C0/子 \\uD83C\\uDF88");
+  g_copySources = {"/a/x.txt"};
+  EXPECT_EQ(CopyIntoFolder(GetAccountSession(), destination, kStamp, 0), kCopyDoneResult2);
+  EXPECT_NE(Tree().Find(U8(u8"/目标 🎉 목적지/子 🎈/x.txt")), nullptr) << Tree().Print();
+  EXPECT_EQ(CopyLogUtf8(kLogCopied),
+            U8(u8"filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/目标 🎉 목적지/子 🎈\","
+               u8"\"newname\":\"x.txt\"}]\r\n\r\n"));
 }
 
 TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {

@@ -362,8 +362,8 @@ TEST_F(PrefetchRunCacheTest, AFailedBatchIsTriedTenTimesApartAndNamesItsRows) {
               row.waits);
 
     std::ifstream log(m_folder.Path() / "err.txt", std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(log)),
-                              std::istreambuf_iterator<char>());
+    const std::string content = LogBytesAsText(
+        std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()));
     const std::string line = GetRunDirectory() + "\\folderlist_re_" + MakeTimestamp(true) +
                              ".db-->/a/it's [x].txt\r\n/a/b%41~c-->写入错误：no such table: list"
                              "\r\n\r\n\r\n";

@@ -60,12 +60,16 @@ class PrefetchTaskTest : public ServiceTest {
   }
   // The entries of a result log, sorted: the pool lists sibling folders in
   // no fixed order, so rows of one level reach the log in any order.
+  // The entries of a log (UTF-8), sorted.
   static std::vector<std::string> SortedEntries(const char* kind) {
+    const std::string text = LogUtf8(kind);
     std::vector<std::string> entries;
-    for (const std::string& line : SplitText(LogText(kind), "\r\n")) {
-      if (!line.empty()) {
-        entries.push_back(line);
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find("\r\n", start), text.size());
+      if (end > start) {
+        entries.push_back(text.substr(start, end - start));
       }
+      start = end + 2;
     }
     std::sort(entries.begin(), entries.end());
     return entries;
@@ -146,22 +150,11 @@ TEST_F(PrefetchTaskTest, RealNamesComeOutTheSameInEveryMode) {
   } modes[] = {{"mode B", Mode::kTraversal},
                {"mode C per item", Mode::kPerItem},
                {"mode C batch", Mode::kBatch}};
-  // Result-log names (code page 936; characters it lacks in backslash-u notation).
-  const std::vector<std::string> logNames = {"a%20b.txt",
-                                             "x%41y.txt",
-                                             "100%.txt",
-                                             "it's.txt",
-                                             "O'Brien's.txt",
-                                             "Don’t.mp3",
-                                             "\\uD55C\\uAD6D\\uC5B4.txt",
-                                             "\\uD83D\\uDE00.txt",
-                                             "tab&amp;.txt",
-                                             "中文 名.txt",
-                                             "a+b.txt",
-                                             "[x],y~.txt"};
+  // The result log names each item as the service holds it.
   std::vector<std::string> renamed;
-  for (const std::string& name : logNames) {
-    renamed.push_back("/f/" + name + "---->P_" + Replaced(name, "'", "’"));
+  for (const std::u8string_view name : kRealNames) {
+    const std::string stored = U8(name);
+    renamed.push_back("/f/" + stored + "---->P_" + Replaced(stored, "'", U8(u8"’")));
   }
   const struct {
     const char* name;

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "data/program_wide_objects.h"
-#include "support/emulator_fixture.h"
 #include "fakeservice/fake_service.h"
 #include "fakeservice/starting_trees.h"
 #include "foundation/base64.h"
 #include "foundation/file_system_path.h"
 #include "foundation/shared_locks.h"
 #include "platform/control_store.h"
+#include "support/emulator_fixture.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_desktop_guard.h"
 #include "web/account_session.h"
@@ -95,18 +96,20 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
     return Service().RequestsTo(path);
   }
 
-  // The whole text of a result log of "demo" (code page 936); empty when the
-  // file does not exist.
-  static std::string LogText(const char* kind, const std::string& user = "demo") {
+  // The bytes of a result log of "demo" (UTF-8); empty when the file does
+  // not exist.
+  static std::string LogUtf8(const char* kind, const std::string& user = "demo") {
     std::string path;
     {
       std::lock_guard lock(g_counterLock);
       path = FileSystemPathFromText(ResultLogPath(user, kind));
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileBytes(path);
+  }
+
+  // The same as code page 936 text (LogBytesAsText).
+  static std::string LogText(const char* kind, const std::string& user = "demo") {
+    return LogBytesAsText(LogUtf8(kind, user));
   }
 
   static bool LogExists(const char* kind, const std::string& user = "demo") {

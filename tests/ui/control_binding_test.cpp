@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +109,31 @@ struct UserEditRow {
   std::function<void(MainWindow&)> edit;
   std::function<bool(const ControlStore&)> stored;
 };
+
+// The widget's own echo of a program write never changes the store's text,
+// also where the name box shows it through a reading that does not convert
+// back to the same bytes.
+TEST(ControlBindingTest, AProgramWriteToANameBoxStaysExact) {
+  const struct {
+    const char* name;
+    const char16_t* control;
+    std::string text;
+  } rows[] = {
+      {"a source named with a real backslash before uc0cc", u"编辑框_被复制对象",
+       "[\"/D/P_\\\\uc0cc.txt\"]"},
+      {"Hangul in lower-case escapes", u"编辑框_被复制对象", "[\"/\\ud55c.txt\"]"},
+      {"a folder named with a real backslash before u0041", u"编辑框_复制到目标位置",
+       "/D/\\u005Cu0041"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ControlStore store;
+    MainWindow window{store};
+    store.SetText(Cp(row.control), row.text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.Text(Cp(row.control)), row.text);
+  }
+}
 
 TEST(ControlBindingTest, UserEditsReachTheStore) {
   const UserEditRow rows[] = {

@@ -159,6 +159,15 @@ TEST(PromptDialog, BothFormsOfTheEditBoxKeepTheMaximumLength) {
   }
 }
 
+TEST(PromptDialog, TheAnswerKeepsEveryTypedCharacter) {
+  g_promptDialogOptions = PromptDialogOptions{};
+  PromptDialog dialog;
+  qobject_cast<QLineEdit*>(dialog.EditBox())
+      ->setText(QString::fromStdU16String(u"it's \U0001F600 \uD55C \\u0041 中?.txt"));
+  dialog.OkButton()->click();
+  EXPECT_EQ(g_promptText, "it's \\uD83D\\uDE00 \\uD55C \\u005Cu0041 中?.txt");
+}
+
 TEST(PromptDialog, FocusPutsTheCaretAfterTheDefaultText) {
   g_promptDialogOptions = PromptDialogOptions{.defaultText = "abc"};
   PromptDialog dialog;

@@ -64,10 +64,7 @@ class RemoteTreeTest : public ServiceTest {
   }
   // "err.txt" of the program's folder; empty when missing.
   static std::string ErrTxt() {
-    std::ifstream in(FileSystemPathFromText(RunDirectoryPath("err.txt")), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return LogBytesAsText(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))));
   }
   static void WaitForListing() {
     while (IsThreadRunning(g_treeListingThread) == 1) {

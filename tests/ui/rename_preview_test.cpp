@@ -9,6 +9,7 @@
 #include "platform/control_store.h"
 #include "support/scripted_desktop_guard.h"
 #include "ui/prompt_dialog.h"
+#include "ui/qt_text.h"
 #include "web/main_window_controls.h"
 
 namespace {
@@ -88,6 +89,44 @@ TEST_F(RenamePreviewTest, TheBoxShowsTheTypedNameAndTheThreeResults) {
   InstallPromptRoutine([](QWidget*) { return false; });
   ShowRenamePreview(0, 1);  // cancelled: no box
   EXPECT_EQ(ui.desktop.Boxes().size(), 1u);
+}
+
+// The box shows every character, and the names after the legalisation the
+// run applies: what the rename would send.
+TEST_F(RenamePreviewTest, TheBoxShowsTheNamesTheRenameWouldSend) {
+  struct Row {
+    const char* name;
+    const char* prefix;  // nullptr: no rule
+    std::u16string typed;
+    std::u16string shown;  // each of the three new names
+  };
+  const Row rows[] = {
+      {"Hangul, emoji and an apostrophe", "P_", u"it's \U0001F600 \uD55C.txt",
+       u"P_it’s \U0001F600 \uD55C.txt"},
+      {"no rule: the legalisation alone changes nothing", nullptr, u"it's \U0001F600 a?.txt",
+       u"it's \U0001F600 a?.txt"},
+      {"a real backslash before u0041", "P_", u"\\u0041 \\uc0cc.txt", u"P_\\u0041 \\uc0cc.txt"},
+      {"percent, plus and a question mark", "P_", u"50% a+b?.txt", u"P_50% a+b？.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store.SetChecked(kPrefixRuleBox, row.prefix != nullptr);
+    store.SetText(kPrefixEdit, row.prefix != nullptr ? row.prefix : "");
+    const std::u16string typed = row.typed;
+    InstallPromptRoutine([&typed](QWidget*) {
+      g_promptText = NameNotationFromWidgetText(QString::fromStdU16String(typed));
+      return true;
+    });
+    const size_t mark = ui.desktop.Boxes().size();
+    ui.desktop.AnswerNext(kBoxResultOk);
+    ShowRenamePreview(0, 1);
+    const auto boxes = ui.desktop.Boxes();
+    ASSERT_EQ(boxes.size(), mark + 1);
+    EXPECT_EQ(boxes[mark].caption, "信息：");
+    EXPECT_EQ(boxes[mark].unicode, u"原文件名：\r\n" + row.typed +
+                                       u"\r\n\r\n新文件名（1为目录，2\\3为文件）：\r\n" +
+                                       row.shown + u"\r\n" + row.shown + u"\r\n" + row.shown);
+  }
 }
 
 TEST_F(RenamePreviewTest, ChineseDeletionWithoutACountStopsBeforeThePrompt) {

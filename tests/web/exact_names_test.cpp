@@ -25,15 +25,20 @@ struct NameRow {
   std::string path;     // the path as the program holds it
   std::string newName;  // as the program holds it
   std::string renamed;  // the remote path after, UTF-8
-  std::string entry;    // the "_修改成功_" entry
+  std::string entry;    // the "_修改成功_" entry, UTF-8
 };
 
 std::vector<NameRow> NameRows() {
   return {
       {"Hangul folder", U8(u8"/한국/a-b.txt"), "/\\uD55C\\uAD6D/a-b.txt", "c.txt",
-       U8(u8"/한국/c.txt"), "/\\uD55C\\uAD6D/a-b.txt---->c.txt"},
+       U8(u8"/한국/c.txt"), U8(u8"/한국/a-b.txt---->c.txt")},
+      {"a real backslash before uD55C in a Hangul folder", U8(u8"/한국/\\uD55C.txt"),
+       "/\\uD55C\\uAD6D/\\u005CuD55C.txt", "c.txt", U8(u8"/한국/c.txt"),
+       U8(u8"/한국/\\uD55C.txt---->c.txt")},
+      {"Hangul and emoji in the new name", "/d/p.txt", "/d/p.txt", "\\uD55C \\uD83D\\uDE00.txt",
+       U8(u8"/d/한 😀.txt"), U8(u8"/d/p.txt---->한 😀.txt")},
       {"emoji folder", U8(u8"/😀dir/a.txt"), "/\\uD83D\\uDE00dir/a.txt", "b.txt",
-       U8(u8"/😀dir/b.txt"), "/\\uD83D\\uDE00dir/a.txt---->b.txt"},
+       U8(u8"/😀dir/b.txt"), U8(u8"/😀dir/a.txt---->b.txt")},
       {"%20 in the old name", "/d/x%20y.txt", "/d/x%20y.txt", "n.txt", "/d/n.txt",
        "/d/x%20y.txt---->n.txt"},
       {"%26 in the old name", "/d/a%26b.txt", "/d/a%26b.txt", "n.txt", "/d/n.txt",
@@ -45,11 +50,11 @@ std::vector<NameRow> NameRows() {
       {"percent and plus in the new name", "/d/p.txt", "/d/p.txt", "q%26r+s%2B.txt",
        "/d/q%26r+s%2B.txt", "/d/p.txt---->q%26r+s%2B.txt"},
       {"%2B in a backslash-u path", U8(u8"/中%2B/a.txt"), "/\\u4e2d%2B/a.txt", "n.txt",
-       U8(u8"/中%2B/n.txt"), "/中%2B/a.txt---->n.txt"},
+       U8(u8"/中%2B/n.txt"), U8(u8"/中%2B/a.txt---->n.txt")},
       {"apostrophe in the old path", "/d/it's.txt", "/d/it's.txt", "n.txt", "/d/n.txt",
        "/d/it's.txt---->n.txt"},
       {"U+2019 in the old path", U8(u8"/d/it’s.txt"), "/d/it’s.txt", "n.txt", "/d/n.txt",
-       "/d/it’s.txt---->n.txt"},
+       U8(u8"/d/it’s.txt---->n.txt")},
       {"a real backslash before u", "/d/a\\u0041.txt", "/d/a\\u005Cu0041.txt", "n.txt", "/d/n.txt",
        "/d/a\\u0041.txt---->n.txt"},
   };
@@ -77,7 +82,7 @@ TEST_F(ExactNamesTest, RenameSendsEachNameExactlyInBothModes) {
       EXPECT_NE(Tree().Find(row.renamed), nullptr) << Tree().Print();
       EXPECT_EQ(Tree().Find(row.stored), nullptr);
       EXPECT_EQ(Tree().FsId(row.renamed), before.FsId(row.stored));
-      EXPECT_EQ(LogText(kLogRenamed), row.entry + "\r\n");
+      EXPECT_EQ(LogUtf8(kLogRenamed), row.entry + "\r\n");
       EXPECT_EQ(g_renameFailedCount.load(), 0);
       EXPECT_EQ(RequestsTo("/api/filemanager").size(), 1u);
     }
@@ -96,7 +101,7 @@ TEST_F(ExactNamesTest, BatchItemsCarryEachNameExactly) {
           MakeRenameBatchItem(std::to_string(*Tree().FsId(row.stored)), row.path, row.newName));
       EXPECT_NE(Tree().Find(row.renamed), nullptr) << Tree().Print();
       EXPECT_EQ(Tree().FsId(row.renamed), before.FsId(row.stored));
-      EXPECT_EQ(LogText(kLogRenamed), row.entry + "\r\n\r\n");
+      EXPECT_EQ(LogUtf8(kLogRenamed), row.entry + "\r\n\r\n");
       EXPECT_EQ(g_renamedCount.load(), 1);
       EXPECT_THAT(Service().Model().Notes(), IsEmpty());
     }
@@ -129,11 +134,13 @@ TEST_F(ExactNamesTest, FoldersAreListedByTheirExactName) {
 }
 
 TEST_F(ExactNamesTest, DeletedPathsAreLoggedWithoutLosingCharacters) {
-  UseTree(RemoteTree::FromPaths({U8(u8"/한국/a.txt"), "/d/x%20y.txt", "/d/keep.txt"}));
+  UseTree(RemoteTree::FromPaths(
+      {U8(u8"/한국/a.txt"), U8(u8"/한국/\\uD55C.txt"), "/d/x%20y.txt", "/d/keep.txt"}));
   DeleteRemotePaths({EncodeRemoteJsonText("/\\uD55C\\uAD6D/a.txt", false),
+                     EncodeRemoteJsonText("/\\uD55C\\uAD6D/\\u005CuD55C.txt", false),
                      EncodeRemoteJsonText("/d/x%20y.txt", false)});
   EXPECT_EQ(Tree(), RemoteTree::FromPaths({U8(u8"/한국/"), "/d/keep.txt"}));
-  EXPECT_EQ(LogText(kLogDeleted), "/\\uD55C\\uAD6D/a.txt\r\n/d/x%20y.txt\r\n");
+  EXPECT_EQ(LogUtf8(kLogDeleted), U8(u8"/한국/a.txt\r\n/한국/\\uD55C.txt\r\n/d/x%20y.txt\r\n"));
 }
 
 }  // namespace

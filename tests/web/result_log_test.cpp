@@ -40,10 +40,7 @@ class ResultLogTest : public ServiceTest {
   }
 
   std::string ErrorLogText() const {
-    std::ifstream in(m_folder.Path() / "err.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return LogBytesAsText(ReadFileBytes((m_folder.Path() / "err.txt").string()));
   }
 
   int StatusLinesShowing(const std::string& text) const {
