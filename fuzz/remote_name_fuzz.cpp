@@ -1,8 +1,11 @@
 // How names travel: decoded once from their notation and percent-encoded
 // once, so decoding the query value gives the name's UTF-8 bytes back; a
 // name written in backslash-u notation reads back as exactly its code units
-// (a real backslash before "u" included); the display forms of any text.
+// (a real backslash before "u" included); an encoded name made a JSON string
+// reads back as the name, and one that needs no escape stays as it was; the
+// display forms of any text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +35,26 @@ std::string QueryValueBytes(const std::string& value) {
   return bytes;
 }
 
+// The inside of a JSON string in the forms the program writes (\\, \" and
+// \u00XX) read back; "?" after a backslash of any other form.
+std::string JsonStringBytes(const std::string& json) {
+  std::string bytes;
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\' || i + 1 >= json.size()) {
+      bytes += json[i];
+    } else if (json[i + 1] == '\\' || json[i + 1] == '"') {
+      bytes += json[++i];
+    } else if (json.compare(i + 1, 3, "u00") == 0 && i + 5 < json.size() &&
+               HexDigitValue(json[i + 4]) >= 0 && HexDigitValue(json[i + 5]) >= 0) {
+      bytes += static_cast<char>(HexDigitValue(json[i + 4]) * 16 + HexDigitValue(json[i + 5]));
+      i += 5;
+    } else {
+      bytes += '?';
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string units = CutUtf16AtNul(text, true);
   FuzzCheckEqual("backslash-u notation reads back as the name's code units", units,
                  DecodeUnicodeEscapes(EscapeToUnicodeNotation(units, true, true)));
+  const std::string encoded = EncodeRemoteQueryValue(text);
+  const std::string jsonEncoded = JsonEscapeEncodedText(encoded);
+  FuzzCheckEqual("an encoded name made a JSON string reads back as the name", utf8,
+                 JsonStringBytes(QueryValueBytes(jsonEncoded)));
+  if (utf8.find_first_of(std::string("\"\\\0", 3)) == std::string::npos &&
+      std::none_of(utf8.begin(), utf8.end(), [](char c) { return c > 0 && c < 0x20; })) {
+    FuzzCheckEqual("an encoded name without a character to escape stays as it was", encoded,
+                   jsonEncoded);
+  }
+  JsonTextOfRemoteName(text);
   IsUnicodeNotation(text);
   EncodeRemoteJsonText(text, true);
   FuzzCheckEqual("a logged JSON path is the name that was sent", utf8,

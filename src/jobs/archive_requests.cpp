@@ -4,6 +4,7 @@
 #include "foundation/url_encoding.h"
 #include "foundation/waits.h"
 #include "web/http_request.h"
+#include "web/remote_name_text.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
 
@@ -91,10 +92,13 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
 
 std::string BuildMoveBody(const std::string& encodedSource, const std::string& encodedTargetFolder,
                           const std::string& encodedName) {
+  // Each part goes in as a JSON string holds it: a name's double quote or
+  // backslash escaped, never read as an escape of its own.
   std::string body = UrlEncodeText(kMoveItemTemplate);
-  body = ReplaceAllText(body, UrlEncodeText("原路径"), encodedSource);
-  body = ReplaceAllText(body, UrlEncodeText("目标路径"), encodedTargetFolder);
-  body = ReplaceAllText(body, UrlEncodeText("文件名"), encodedName);
+  body = ReplaceAllText(body, UrlEncodeText("原路径"), JsonEscapeEncodedText(encodedSource));
+  body =
+      ReplaceAllText(body, UrlEncodeText("目标路径"), JsonEscapeEncodedText(encodedTargetFolder));
+  body = ReplaceAllText(body, UrlEncodeText("文件名"), JsonEscapeEncodedText(encodedName));
   return "filelist=" + body;
 }
 

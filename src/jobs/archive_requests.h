@@ -23,6 +23,7 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
 bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
                     const std::string& encodedTargetFolder, const std::string& encodedName);
 
-// The move's request body ("filelist=" + the encoded one-item list).
+// The move's request body ("filelist=" + the encoded one-item list, each part
+// a JSON string of the name it encodes).
 std::string BuildMoveBody(const std::string& encodedSource, const std::string& encodedTargetFolder,
                           const std::string& encodedName);

@@ -217,7 +217,9 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
                           const std::string& encodedDestination, bool keepBoth) {
   std::string items;
   for (const std::string& source : sources) {
-    const std::string path = ReplaceAllText(source, "\"", "");
+    // Each name as a JSON string holds it: a double quote or a backslash of
+    // the name is escaped, never dropped or read as an escape.
+    const std::string path = JsonTextOfRemoteName(source);
     const std::string name = TextRightOfMarker(path, "/");
     const std::string item = ReplaceAllText(
         keepBoth ? kCopyKeepBothItemTemplate : kCopyItemTemplate, "[原文件路径]", path);
@@ -225,7 +227,8 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
   }
   const std::string json = ReplaceAllText("[" + items + "]", ",]", "]");
   std::string encoded = UrlEncodeText(json);
-  encoded = ReplaceAllText(encoded, UrlEncodeText("[复制到目标路径]"), encodedDestination, true);
+  encoded = ReplaceAllText(encoded, UrlEncodeText("[复制到目标路径]"),
+                           JsonEscapeEncodedText(encodedDestination), true);
   encoded = ReplaceAllText(encoded, UrlEncodeText("//"), UrlEncodeText("/"));
   return "filelist=" + encoded;
 }

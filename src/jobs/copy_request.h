@@ -39,9 +39,9 @@ inline constexpr const char* kCopyMissingResult = "被复制文件不存在-->";
 inline constexpr const char* kCopySameNameResult = "复制同名失败111-->";
 
 // The request body: "filelist=" + the percent-encoded JSON list of one item
-// per source (double quotes removed from the source, the copy named after the
-// source's last path part), the encoded destination spliced in and every
-// doubled slash of the encoded text made single.
+// per source (each path and name written as a JSON string holds it, the copy
+// named after the source's last path part), the encoded destination spliced
+// in as a JSON string and every doubled slash of the encoded text made single.
 std::string BuildCopyBody(const std::vector<std::string>& sources,
                           const std::string& encodedDestination, bool keepBoth);
 

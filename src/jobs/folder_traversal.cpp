@@ -19,6 +19,7 @@
 #include "platform/control_store.h"
 #include "web/delete_paths.h"
 #include "web/folder_listing.h"
+#include "web/remote_name_text.h"
 #include "web/rename_counters.h"
 #include "web/rename_item.h"
 #include "web/rename_task_state.h"
@@ -149,7 +150,7 @@ bool FolderTraversal::DeletedByKeyword(const ListedEntry& entry, const std::stri
         FindText(decodedPath, "?") != -1
             ? UrlEncodeUnreserved(Utf16ToUtf8(DecodeUnicodeEscapes(entry.path)))
             : UrlEncodeText(decodedPath);
-    DeleteRemotePaths(m_session, {encoded});
+    DeleteRemotePaths(m_session, {JsonEscapeEncodedText(encoded)});
     return true;
   }
   return false;

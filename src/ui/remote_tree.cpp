@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "data/json_document.h"
-#include "data/json_writer.h"
 #include "foundation/message_box.h"
 #include "foundation/shared_locks.h"
 #include "foundation/shell_open.h"
@@ -14,7 +13,6 @@
 #include "foundation/unicode_notation.h"
 #include "foundation/url_encoding.h"
 #include "foundation/waits.h"
-#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "ui/main_window.h"
@@ -25,6 +23,7 @@
 #include "web/folder_tree_model.h"
 #include "web/http_request.h"
 #include "web/main_window_controls.h"
+#include "web/remote_name_text.h"
 #include "web/remote_tree_paths.h"
 #include "web/service_conventions.h"
 
@@ -260,10 +259,7 @@ void StartRemoteItemDeletion() {
 }
 
 std::string DeleteItemBody(const std::string& utf8Path) {
-  std::u16string array = u"[\"";
-  EscapeJsonString(DecodeToUtf16(utf8Path, kCodePageUtf8), array);
-  array += u"\"]";
-  return "filelist=" + PercentEncodeBytes(EncodeFromUtf16(array, kCodePageUtf8), true);
+  return "filelist=" + PercentEncodeBytes("[\"" + JsonEscapedUtf8(utf8Path) + "\"]", true);
 }
 
 void DeleteRemoteItem() {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "data/json_document.h"
 #include "foundation/message_box.h"
 #include "foundation/shared_locks.h"
+#include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
 #include "foundation/url_encoding.h"
 #include "foundation/waits.h"
@@ -65,16 +67,27 @@ bool FollowTask(const AccountSession& session, const std::string& taskId, std::s
   return !RenameStopRequested();
 }
 
+// A path as the service reads it from the body: percent-decoded, then read
+// as the JSON string it is, as UTF-16 code units (the form of
+// NamedOutcome::key).
+std::string PathUnits(const std::string& encodedPath) {
+  JsonDocument document;
+  if (document.ParseUtf8("[\"" + UrlDecodeText(encodedPath, false) + "\"]")) {
+    return JsonTextUnits(document, "[0]");
+  }
+  return CutUtf16AtNul(Utf8TextToUtf16(UrlDecodeText(encodedPath, false)));
+}
+
 // The paths a delete reply gives as deleted: every path on the success
 // markers; on a task that ended with a list of entries, every path but those
 // its entries name with an error (a failed task lists only the paths that
 // failed, so a path no entry names was deleted); none otherwise.
-std::vector<bool> DeletedPaths(const std::vector<std::string>& paths, const std::string& reply,
+std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const std::string& reply,
                                bool followedTask) {
   const bool allDeleted =
       followedTask ? ReplyHolds(reply, kTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":")
                    : FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1;
-  std::vector<bool> deleted(paths.size(), allDeleted);
+  std::vector<bool> deleted(pathUnits.size(), allDeleted);
   if (allDeleted || !followedTask) {
     return deleted;
   }
@@ -87,8 +100,8 @@ std::vector<bool> DeletedPaths(const std::vector<std::string>& paths, const std:
     if (outcome.error.empty()) {
       continue;
     }
-    for (size_t i = 0; i < paths.size(); ++i) {
-      if (deleted[i] && RemoteNameFromEncoded(paths[i]) == outcome.from) {
+    for (size_t i = 0; i < pathUnits.size(); ++i) {
+      if (deleted[i] && pathUnits[i] == outcome.key) {
         deleted[i] = false;
         break;
       }
@@ -99,8 +112,12 @@ std::vector<bool> DeletedPaths(const std::vector<std::string>& paths, const std:
 
 void BookDeletion(const AccountSession& session, const std::vector<std::string>& paths,
                   const std::string& reply, bool followedTask) {
+  std::vector<std::string> pathUnits;
+  for (const std::string& path : paths) {
+    pathUnits.push_back(PathUnits(path));
+  }
   std::lock_guard lock(g_counterLock);
-  const std::vector<bool> deleted = DeletedPaths(paths, reply, followedTask);
+  const std::vector<bool> deleted = DeletedPaths(pathUnits, reply, followedTask);
   std::string reason = "   失败原因：";
   if (FindText(reply, "{\"errno\":132,\"info") != -1) {
     reason = "   失败原因：删除文件需要验证您的身份。教程：" + IdentityCheckTutorialUrl() + "   ";
@@ -113,10 +130,11 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
   ResultLog deletedLog(session.user, kLogDeleted);
   ResultLog failedLog(session.user, kLogDeleteFailed);
   for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string name = RemoteNameFromUtf16(pathUnits[i]);
     if (deleted[i]) {
-      deletedLog.Append(RemoteNameFromJsonEncoded(paths[i]));
+      deletedLog.Append(name);
     } else {
-      failedLog.Append(RemoteNameFromJsonEncoded(paths[i]) + reason + reply);
+      failedLog.Append(name + reason + reply);
     }
     PumpMessages();
   }

@@ -12,25 +12,33 @@ namespace {
 
 constexpr const char* kCurlyApostrophe = "%E2%80%99";
 
+bool NeedsJsonEscape(unsigned char byte) {
+  return byte == '"' || byte == '\\' || byte < 0x20;
+}
+
+}  // namespace
+
 std::string JsonEscapedUtf8(const std::string& utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(utf8.size());
   for (const char c : utf8) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (!NeedsJsonEscape(byte)) {
+      out += c;
+    } else if (byte >= 0x20) {
       out += '\\';
       out += c;
-    } else if (byte < 0x20) {
+    } else {
       out += "\\u00";
       out += kHex[byte >> 4];
       out += kHex[byte & 15];
-    } else {
-      out += c;
     }
   }
   return out;
 }
+
+namespace {
 
 // What a JSON reader takes a string's text for (the inverse of
 // JsonEscapedUtf8), over code units: \" \\ \/ \b \f \n \r \t and \u with four hex
@@ -67,6 +75,28 @@ std::u16string JsonUnescaped(std::u16string_view text) {
 
 }  // namespace
 
+std::string JsonEscapeEncodedText(const std::string& encoded) {
+  std::string out;
+  out.reserve(encoded.size());
+  for (size_t i = 0; i < encoded.size();) {
+    size_t length = 1;
+    unsigned char byte = static_cast<unsigned char>(encoded[i]);
+    if (byte == '%' && i + 2 < encoded.size() && HexDigitValue(encoded[i + 1]) >= 0 &&
+        HexDigitValue(encoded[i + 2]) >= 0) {
+      byte = static_cast<unsigned char>(16 * HexDigitValue(encoded[i + 1]) +
+                                        HexDigitValue(encoded[i + 2]));
+      length = 3;
+    }
+    if (NeedsJsonEscape(byte)) {
+      out += PercentEncodeBytes(JsonEscapedUtf8(std::string(1, static_cast<char>(byte))), true);
+    } else {
+      out.append(encoded, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
 bool IsUnicodeNotation(const std::string& text) {
   return FindText(text, "\\u") != -1;
 }
@@ -91,6 +121,10 @@ std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes)
   std::string encoded =
       ReplaceAllText(PercentEncodeBytes(JsonEscapedUtf8(RemoteNameUtf8(text)), true), "+", "%20");
   return curlyApostrophes ? ReplaceAllText(encoded, "'", kCurlyApostrophe) : encoded;
+}
+
+std::string JsonTextOfRemoteName(const std::string& text) {
+  return EscapeBeyondCodePage(Utf8TextToUtf16(JsonEscapedUtf8(RemoteNameUtf8(text))), false);
 }
 
 std::string RemoteNameFromUtf16(const std::string& utf16) {

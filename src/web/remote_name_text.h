@@ -24,6 +24,25 @@ std::string EncodeRemoteQueryValue(const std::string& text);
 // `curlyApostrophes` writes each apostrophe as U+2019 ("%E2%80%99").
 std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes);
 
+// UTF-8 bytes as the inside of a JSON string: the double quote and the
+// backslash escaped with a backslash, every other byte below 0x20 as "\u00XX";
+// all else byte for byte. Every name that goes into a JSON text passes here.
+std::string JsonEscapedUtf8(const std::string& utf8);
+
+// A name or path already percent-encoded for a JSON form value (UTF-8, any of
+// the program's encoders; "+" a space) made a valid JSON string inside: each
+// double quote, backslash and control character it encodes gets its JSON
+// escape, itself percent-encoded; everything else stays byte for byte, so an
+// encoded name without those characters comes back unchanged.
+std::string JsonEscapeEncodedText(const std::string& encoded);
+
+// A name or path in the program's text as the inside of a JSON string, still
+// in the program's text: escaped as JsonEscapedUtf8 does, the characters code
+// page 936 lacks written as "\u" escapes (which JSON reads as those
+// characters). A name without a double quote, backslash or control character
+// comes back as the program holds it.
+std::string JsonTextOfRemoteName(const std::string& text);
+
 // The UTF-16LE bytes of a name or path, decoded from its own notation: every
 // character as the service holds it (for a box that shows it).
 std::string RemoteNameUtf16(const std::string& text);

@@ -210,19 +210,22 @@ void BookAll(const AccountSession& session, const std::vector<BatchItem>& items,
 
 // Books the outcome that the reply names, item by item: an entry without an
 // error is renamed, one with an error failed. A failed task lists only the
-// items that failed, so an item that no entry names was renamed. False when
-// the reply names nothing.
+// items that failed, so an item that no entry names was renamed; a
+// synchronous reply names every item it renamed, so an item its `info` list
+// does not name is of unknown state. False when the reply names nothing.
 bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
                        std::vector<BatchItem>& items) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   if (outcomes.empty()) {
     return false;
   }
+  const bool unnamedUndecided = outcomes.front().synchronous;
   int renamedItems = 0;
   {
     std::lock_guard lock(g_counterLock);
     ResultLog renamed(session.user, kLogRenamed);
     ResultLog failed(session.user, kLogRenameFailed);
+    ResultLog unknown(session.user, kLogUnknownState);
     for (const NamedOutcome& outcome : outcomes) {
       std::string to = outcome.to;
       for (BatchItem& item : items) {
@@ -244,12 +247,18 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
       PumpMessages();
     }
     for (const BatchItem& item : items) {
-      if (!item.booked && !item.path.empty()) {
+      if (item.booked || item.path.empty()) {
+        continue;
+      }
+      if (unnamedUndecided) {
+        ++g_unknownStateCount;
+        unknown.Append(item.path + "---->" + item.newName + " 原因：" + reply + "\r\n");
+      } else {
         ++g_renamedCount;
         ++renamedItems;
         renamed.Append(item.path + "---->" + item.newName + "\r\n");
-        PumpMessages();
       }
+      PumpMessages();
     }
     g_dailyRenamedCount += renamedItems;
   }
@@ -285,9 +294,9 @@ void SubmitRenameBatch(const AccountSession& session, const std::string& items, 
   }
   const std::string& reply = submission.LastReply();
   std::vector<BatchItem> decoded = DecodeItems(items);
-  // A task that succeeded but names an item's error is booked item by item.
-  if (ReplyHolds(reply, kSyncSuccessMarker) ||
-      (ReplyHolds(reply, kRenameTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":"))) {
+  // A task that succeeded but names an item's error is booked item by item,
+  // and so is every synchronous answer: it names each item it renamed.
+  if (ReplyHolds(reply, kRenameTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":")) {
     {
       std::lock_guard lock(g_counterLock);
       g_renamedCount += count;

@@ -30,6 +30,7 @@ std::vector<NamedOutcome> ReadNamedOutcomes(const std::string& reply) {
     if (!taskList && outcome.error == "0") {
       outcome.error.clear();
     }
+    outcome.synchronous = !taskList;
     outcomes.push_back(outcome);
   }
   return outcomes;

@@ -134,6 +134,9 @@ class Reader {
       if (c == '"') {
         return true;
       }
+      if (static_cast<unsigned char>(c) < 0x20) {
+        return false;  // a control character stands in a JSON string only escaped
+      }
       if (c != '\\') {
         out += c;
         continue;

@@ -188,7 +188,9 @@ TEST(JsonTextTest, ReadsRequestListsWithEscapes) {
   EXPECT_EQ(list->items[0].String("path"), path);
   EXPECT_EQ(list->items[0].String("newname"), "x/y");
   EXPECT_EQ(list->items[1].text, "/b");
-  for (const char* broken : {"[", "[1,]", "{\"a\"}", "[1] x", "\"\\u12\""}) {
+  // A control character stands in a JSON string only as an escape.
+  for (const char* broken :
+       {"[", "[1,]", "{\"a\"}", "[1] x", "\"\\u12\"", "[\"a\tb\"]", "\"\x1f\""}) {
     SCOPED_TRACE(broken);
     EXPECT_FALSE(ParseJson(broken).has_value());
   }

@@ -69,8 +69,15 @@ TEST_F(CopyRequestTest, GoldenBodies) {
     std::string decoded;
   };
   const Row rows[] = {
-      {"double quote removed", "/a/\"q\".txt", kDest,
-       "filelist=[{\"path\":\"/a/q.txt\",\"dest\":\"/d\",\"newname\":\"q.txt\"}]"},
+      {"double quote escaped", "/a/\"q\".txt", kDest,
+       "filelist=[{\"path\":\"/a/\\\"q\\\".txt\",\"dest\":\"/d\",\"newname\":\"\\\"q\\\"."
+       "txt\"}]"},
+      {"backslashes escaped, in the source and the destination", "/a/b\\c.txt",
+       UrlEncodeText("/d\\e"),
+       "filelist=[{\"path\":\"/a/b\\\\c.txt\",\"dest\":\"/d\\\\e\",\"newname\":\"b\\\\c.txt\"}]"},
+      {"a real backslash before u in the program's text", "/a/x\\u005Cu0041.txt", kDest,
+       "filelist=[{\"path\":\"/a/x\\\\u0041.txt\",\"dest\":\"/d\",\"newname\":\"x\\\\u0041."
+       "txt\"}]"},
       {"doubled slash made single", "//a//x.txt", "%2F%2Fd",
        "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\"}]"},
       {"space and Chinese in the destination", "/a/x.txt", UrlEncodeText("/我的 资料"),

@@ -524,18 +524,38 @@ TEST_F(RemoteTreeTest, DeletionWithoutABdstokenSendsNothingAndAsksForASignIn) {
   EXPECT_NE(Tree().Find("/docs/old.txt"), nullptr);
 }
 
-TEST_F(RemoteTreeTest, APathWithAQuoteAndABackslashNamesExactlyThatItem) {
-  UseTree(RemoteTree::FromPaths({"/q\"x\\y.txt", "/q", "/keep.txt"}));
-  FolderTree().SetCurrent(AddFile(AddRoot(), "q\"x\\y.txt"));
-  m_ui.desktop.AnswerNext(kBoxResultYes);
-  m_ui.desktop.AnswerNext(kBoxResultOk);
-  DeleteRemoteItem();
-  const std::vector<RecordedRequest> requests = RequestsTo("/api/filemanager");
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(UrlDecodeText(requests[0].body), "filelist=[\"/q\\\"x\\\\y.txt\"]");
-  EXPECT_EQ(Tree().Find("/q\"x\\y.txt"), nullptr);
-  EXPECT_NE(Tree().Find("/q"), nullptr);
-  EXPECT_NE(Tree().Find("/keep.txt"), nullptr);
+TEST_F(RemoteTreeTest, APathWithAQuoteABackslashOrAControlCharacterNamesExactlyThatItem) {
+  struct Row {
+    const char* name;
+    std::string item;     // the name, UTF-8
+    std::string twin;     // a look-alike beside it
+    std::string decoded;  // the body, percent-decoded
+  };
+  const Row rows[] = {
+      {"a quote and a backslash", "q\"x\\y.txt", "q", "filelist=[\"/q\\\"x\\\\y.txt\"]"},
+      {"a control character without a short escape",
+       "c\x1f"
+       "d.txt",
+       "cd.txt", "filelist=[\"/c\\u001Fd.txt\"]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    UseTree(RemoteTree::FromPaths({"/" + row.item, "/" + row.twin, "/keep.txt"}));
+    const RemoteTree before = Tree();
+    FolderTree().SetCurrent(AddFile(AddRoot(), row.item));
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    DeleteRemoteItem();
+    const std::vector<RecordedRequest> requests = RequestsTo("/api/filemanager");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(UrlDecodeText(requests[0].body), row.decoded);
+    EXPECT_EQ(Tree().Find("/" + row.item), nullptr);
+    EXPECT_EQ(Tree().FsId("/" + row.twin), before.FsId("/" + row.twin));
+    EXPECT_NE(Tree().Find("/keep.txt"), nullptr);
+    EXPECT_EQ(Boxes().back().text,
+              "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。");
+  }
 }
 
 }  // namespace

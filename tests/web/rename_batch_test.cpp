@@ -231,6 +231,61 @@ TEST_F(RenameBatchTest, PartlyFailedBatchesBookWhatEachEntrySays) {
   }
 }
 
+// A synchronous reply's `info` list names every item the service renamed,
+// with errno 0, and every item it failed: an item it does not name is of
+// unknown state, never renamed and never failed. Names that JSON reads
+// differently stand beside their look-alikes.
+TEST_F(RenameBatchTest, ASynchronousInfoListBooksWhatItNamesAndNothingElse) {
+  struct Row {
+    const char* name;
+    std::string reply;
+    std::string renamedLog;
+    std::string failedLog;
+    std::vector<std::string> unknown;  // the items booked of unknown state
+  };
+  const std::string slashU = "/d/a\\u0041.txt";  // a real backslash, then "u0041"
+  const std::string quoted = "/d/say \"hi\".txt";
+  const std::string twin = "/d/aA.txt";
+  const Row rows[] = {
+      {"every named entry 0, one item unnamed",
+       "{\"errno\":0,\"info\":[{\"errno\":0,\"path\":\"\\/d\\/a\\\\u0041.txt\"},{\"errno\":0,"
+       "\"path\":\"\\/d\\/say \\\"hi\\\".txt\"}],\"request_id\":1}",
+       slashU + "---->n1.txt\r\n\r\n" + quoted + "---->n3.txt\r\n\r\n",
+       "",
+       {twin + "---->n2.txt"}},
+      {"a named error, two items unnamed",
+       "{\"errno\":12,\"info\":[{\"errno\":-8,\"path\":\"\\/d\\/a\\\\u0041.txt\"}],"
+       "\"request_id\":1}",
+       "",
+       slashU + "---->n1.txt   失败原因：-8\r\n\r\n",
+       {twin + "---->n2.txt", quoted + "---->n3.txt"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    UseTree(RemoteTree::FromPaths({slashU, twin, quoted, "/d/say hi.txt"}));
+    g_dailyRenamedCount = 7;
+    GetControlStore().SetChecked(kRenameSyncRadio, true);
+    Fault("sync", "/api/filemanager", "opera=rename", FakeReply::Json(row.reply));
+    SubmitRenameBatch(MakeRenameBatchItem(Id(slashU), "/d/a\\u005Cu0041.txt", "n1.txt") +
+                      MakeRenameBatchItem(Id(twin), twin, "n2.txt") +
+                      MakeRenameBatchItem(Id(quoted), quoted, "n3.txt"));
+    EXPECT_EQ(Posts().size(), 1u);
+    const int renamed = CountTextOccurrences(row.renamedLog, "---->");
+    EXPECT_EQ(g_renamedCount.load(), renamed);
+    EXPECT_EQ(g_dailyRenamedCount.load(), 7 + renamed);
+    EXPECT_EQ(g_renameFailedCount.load(), CountTextOccurrences(row.failedLog, "---->"));
+    EXPECT_EQ(g_unknownStateCount.load(), static_cast<int>(row.unknown.size()));
+    EXPECT_EQ(LogText(kLogRenamed), row.renamedLog);
+    EXPECT_EQ(LogText(kLogRenameFailed), row.failedLog);
+    std::string unknownLog;
+    for (const std::string& item : row.unknown) {
+      unknownLog += item + " 原因：" + row.reply + "\r\n\r\n";
+    }
+    EXPECT_EQ(LogText(kLogUnknownState), unknownLog);
+  }
+}
+
 TEST_F(RenameBatchTest, AWholeFailureIsSubmittedFiveTimesThenBookedFailed) {
   TaskReplies(FakeReply::Json(TaskFailReply()));
   SubmitRenameBatch(TwoItems());
