@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "data/program_wide_objects.h"
-#include "support/emulator_fixture.h"
 #include "fakeservice/fake_service.h"
 #include "fakeservice/starting_trees.h"
 #include "foundation/base64.h"
 #include "foundation/file_system_path.h"
 #include "foundation/shared_locks.h"
 #include "platform/control_store.h"
+#include "support/emulator_fixture.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_desktop_guard.h"
 #include "web/account_session.h"
@@ -63,6 +63,7 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
     ZeroRenameCounters();
     g_dailyRenamedCount = 0;
     g_renameStopRequested = 0;
+    g_renameStopBoundPassed = false;
     {
       std::lock_guard lock(g_counterLock);
       g_renamedPaths.clear();
@@ -76,6 +77,7 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
   void TearDown() override {
     EmulatorFixture::TearDown();
     g_renameStopRequested = 0;
+    g_renameStopBoundPassed = false;
   }
 
   // Makes "demo" the only account the test uses, with `tree`, and the
