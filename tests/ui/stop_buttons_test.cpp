@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "jobs/copy_job_state.h"
@@ -97,29 +98,25 @@ class StopButtonsTest : public ::testing::Test {
   std::atomic<bool> m_pressed{false};
 };
 
-TEST_F(StopButtonsTest, ARequestAnsweredInTimeIsWaitedForAndNotCutOff) {
+TEST_F(StopButtonsTest, TheButtonWaitsForTheRequestUnderWayAndCutsItOffOnlyAtTheBound) {
   for (const Button& button : kButtons) {
-    SCOPED_TRACE(button.name);
-    Clear();
-    const std::int64_t before = ui.clock.SteadyMs();
-    PressWhileUnderWay(button, true);
-    EXPECT_TRUE(button.stop->load());
-    EXPECT_FALSE(button.boundPassed->load());
-    EXPECT_EQ(m_underWayAfterPress, 0);
-    EXPECT_LT(ui.clock.SteadyMs() - before, kStopBookingWaitMs);
-  }
-}
-
-TEST_F(StopButtonsTest, ARequestNotAnsweredByTheBoundIsCutOffThere) {
-  for (const Button& button : kButtons) {
-    SCOPED_TRACE(button.name);
-    Clear();
-    const std::int64_t before = ui.clock.SteadyMs();
-    PressWhileUnderWay(button, false);
-    EXPECT_TRUE(button.boundPassed->load());
-    EXPECT_EQ(m_underWayAfterPress, 0) << "booked before the button returned";
-    EXPECT_GE(ui.clock.SteadyMs() - before, kStopBookingWaitMs);
-    EXPECT_LT(ui.clock.SteadyMs() - before, kStopBookingWaitMs + kGiveUpBookingWaitMs);
+    for (const bool answeredInTime : {true, false}) {
+      SCOPED_TRACE(std::string(button.name) +
+                   (answeredInTime ? ": answered in time" : ": not answered by the bound"));
+      Clear();
+      const std::int64_t before = ui.clock.SteadyMs();
+      PressWhileUnderWay(button, answeredInTime);
+      const std::int64_t waited = ui.clock.SteadyMs() - before;
+      EXPECT_TRUE(button.stop->load());
+      EXPECT_EQ(m_underWayAfterPress, 0) << "booked before the button returned";
+      EXPECT_EQ(button.boundPassed->load(), !answeredInTime);
+      if (answeredInTime) {
+        EXPECT_LT(waited, kStopBookingWaitMs);
+      } else {
+        EXPECT_GE(waited, kStopBookingWaitMs);
+        EXPECT_LT(waited, kStopBookingWaitMs + kGiveUpBookingWaitMs);
+      }
+    }
   }
 }
 
