@@ -40,15 +40,19 @@ std::mutex s_repliesLock;
 std::vector<std::string> s_replies;
 size_t s_nextReply = 0;
 
-// When the input has no reply left the user presses stop: the copy and rename
-// jobs (delete and listing included) end as a stopped job does, instead of
-// repeating the same unanswered request up to their hundreds of attempts,
-// which would show the fuzzer nothing new and take most of its time.
+// When the input has no reply left the user presses stop, and as nothing will
+// answer, the stop's bound passes too: the copy and rename jobs (delete and
+// listing included) end as a stopped job does, the request under way booked
+// of unknown state, instead of repeating the same unanswered request or poll
+// up to their hundreds of attempts, which would show the fuzzer nothing new
+// and take most of its time.
 std::string ServeReply(const std::string&, const HttpRequestArgs&, int& status) {
   std::lock_guard lock(s_repliesLock);
   if (s_nextReply >= s_replies.size()) {
     g_copyStopRequested = true;
     g_renameStopRequested = true;
+    g_copyStopBoundPassed = true;
+    g_renameStopBoundPassed = true;
     status = 0;
     return {};
   }
@@ -120,6 +124,8 @@ void ServeFuzzReplies(std::vector<std::string> replies) {
   s_nextReply = 0;
   g_copyStopRequested = false;
   g_renameStopRequested = false;
+  g_copyStopBoundPassed = false;
+  g_renameStopBoundPassed = false;
 }
 
 namespace {

@@ -33,8 +33,9 @@ void WriteFuzzFile(const std::string& name, const std::string& bytes);
 
 // The coming requests are answered by `replies` in order with status 200,
 // every later one with no reply (status 0); the first request left without
-// a reply also asks the copy and rename jobs to stop (g_copyStopRequested,
-// g_renameStopRequested), which this call clears again.
+// a reply also asks the copy and rename jobs to stop and lets the stop's bound
+// pass (g_copyStopRequested, g_renameStopRequested and their bound flags),
+// which this call clears again.
 void ServeFuzzReplies(std::vector<std::string> replies);
 
 class JsonDocument;

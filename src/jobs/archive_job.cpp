@@ -107,7 +107,7 @@ std::string EncodeEscaped(const std::string& text) {
 
 void ArchiveFile(const AccountSession& session, const std::string& folder,
                  const ListingSortOrder& sort, const ListedFile& file, ArchiveCounts& counts) {
-  const ItemRequestScope underWay;
+  const ItemRequestScope underWay(ItemRequestJob::kArchiveJob);
   // The name decoded from its notation only: "%" and "\" are characters of it.
   const std::string clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
   const bool escaped = clearName.find_first_of("?'+-") != std::string::npos;
@@ -141,6 +141,8 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
 
 void RunArchiveJob(const AccountSession& session, const std::string& folder) {
   ControlStore& store = GetControlStore();
+  g_archiveStopRequested = false;
+  g_archiveBoundPassed = false;
   if (folder.empty()) {
     store.SetEnabled(kArchiveButton, true);
     return;

@@ -1,12 +1,19 @@
 #include "jobs/archive_requests.h"
 
+#include "foundation/date_time.h"
 #include "foundation/error_log.h"
+#include "foundation/shared_locks.h"
 #include "foundation/url_encoding.h"
 #include "foundation/waits.h"
 #include "web/http_request.h"
+#include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
+#include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+
+std::atomic<bool> g_archiveStopRequested{false};
+std::atomic<bool> g_archiveBoundPassed{false};
 
 namespace {
 
@@ -37,14 +44,22 @@ bool SaysBusy(const std::string& reply) {
          HoldsEither(reply, "\"info\":[{\"errno\":31034,", "\"info\":[{\"errno\":111,");
 }
 
+bool ArchiveStopRequested() {
+  return g_archiveStopRequested.load();
+}
+
+// Sends the move until a reply comes; after a stop nothing more is sent.
 std::string SubmitMove(const AccountSession& session, const std::string& body) {
   const std::string url =
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1");
   std::string reply;
-  for (int send = 1; send <= kMoveSends && reply.empty(); ++send) {
+  for (int send = 1; send <= kMoveSends && reply.empty() && !ArchiveStopRequested(); ++send) {
     std::string cookies = session.cookies;
-    reply = SendHttpRequest(url, {.method = kHttpPost, .body = body, .cookies = &cookies});
+    reply = SendHttpRequest(url, {.method = kHttpPost,
+                                  .body = body,
+                                  .cookies = &cookies,
+                                  .stopFlag = &g_archiveBoundPassed});
     if (reply.empty()) {
       PumpMessages();
     }
@@ -52,23 +67,39 @@ std::string SubmitMove(const AccountSession& session, const std::string& body) {
   return reply;
 }
 
-enum class PollEnd { kDone, kInvalidCookies, kUndecided };
+// kUnanswered: the stop's bound passed before the task ended.
+enum class PollEnd { kDone, kInvalidCookies, kUndecided, kUnanswered };
 
 PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::string& reply) {
   const std::string url =
       ServiceUrl("/share/taskquery?taskid=" + taskId + "&clienttype=0&app_id=250528&web=1");
   for (int poll = 1; poll <= kMovePolls; ++poll) {
+    if (g_archiveBoundPassed.load()) {
+      return PollEnd::kUnanswered;
+    }
     std::string cookies = session.cookies;
-    reply = SendHttpRequest(url, {.cookies = &cookies});
+    reply = SendHttpRequest(url, {.cookies = &cookies, .stopFlag = &g_archiveBoundPassed});
     if (ReplyHolds(reply, "task_errno\":0,\"status\":\"success")) {
       return PollEnd::kDone;
     }
     if (ReplyHolds(reply, "{\"errno\":-6,\"request_id")) {
       return PollEnd::kInvalidCookies;
     }
-    WaitPumpingMessages(kMovePollWaitMs);
+    if (!WaitBeforeNextPoll(kMovePollWaitMs, g_archiveStopRequested, g_archiveBoundPassed)) {
+      return PollEnd::kUnanswered;
+    }
   }
   return PollEnd::kUndecided;
+}
+
+// A move sent before a stop that the service did not answer in time: the
+// file may or may not be in its folder.
+void BookUnansweredMove(const AccountSession& session, const std::string& encodedSource,
+                        const std::string& encodedTargetFolder) {
+  std::lock_guard lock(g_logFileLock);
+  ResultLog(session.user, kLogUnknownState, MakeLocalStampText())
+      .Append(UrlDecodeText(encodedSource) + "----->到：" + UrlDecodeText(encodedTargetFolder) +
+              "   原因：" + kUnansweredAtStopReason);
 }
 
 }  // namespace
@@ -79,13 +110,16 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
       "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
   const std::string body = "path=" + encodedFolder + "&isdir=1&block_list=%5B%5D";
   std::string reply;
-  for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kCreateAttempts && !ArchiveStopRequested(); ++attempt) {
     std::string cookies = session.cookies;
-    reply = SendHttpRequest(url, {.method = kHttpPost, .body = body, .cookies = &cookies});
+    reply = SendHttpRequest(url, {.method = kHttpPost,
+                                  .body = body,
+                                  .cookies = &cookies,
+                                  .stopFlag = &g_archiveBoundPassed});
     if (ConfirmsNewFolder(reply)) {
       return true;
     }
-    WaitPumpingMessages(kCreateRetryWaitMs);
+    WaitPumpingMessages(kCreateRetryWaitMs, kWaitMilliseconds, ArchiveStopRequested);
   }
   return false;
 }
@@ -108,6 +142,13 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
   std::string reply;
   std::string taskId;  // the last one the service gave
   for (int pass = 1; pass <= kMovePasses; ++pass) {
+    if (ArchiveStopRequested()) {
+      // Only a pass whose move got no reply may have moved the file.
+      if (pass > 1 && reply.empty()) {
+        BookUnansweredMove(session, encodedSource, encodedTargetFolder);
+      }
+      return false;
+    }
     reply = SubmitMove(session, body);
     const std::string passTaskId = CutTaskId(reply);
     if (!passTaskId.empty()) {
@@ -115,6 +156,10 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
       const PollEnd end = PollMove(session, taskId, reply);
       if (end == PollEnd::kDone) {
         return true;
+      }
+      if (end == PollEnd::kUnanswered) {
+        BookUnansweredMove(session, encodedSource, encodedTargetFolder);
+        return false;
       }
       if (end == PollEnd::kInvalidCookies) {
         break;
@@ -125,7 +170,7 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
       return true;
     }
     if (SaysBusy(reply)) {
-      WaitPumpingMessages(kBusyWaitMs);
+      WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, ArchiveStopRequested);
     } else {
       PumpMessages();
     }

@@ -3,9 +3,18 @@
 // moving one file into a folder. Worker thread; every wait runs on the
 // installed clock. Paths and names arrive UTF-8 and percent-encoded.
 
+#include <atomic>
 #include <string>
 
 #include "web/account_session.h"
+
+// Raised by the program's end (the archive job has no stop button): no
+// further folder or move is sent, and the move under way is answered and
+// followed, polled faster, until g_archiveBoundPassed; then its transfer and
+// polls end and it is booked in the "_未知状态_" log. Both are cleared when an
+// archive job starts.
+extern std::atomic<bool> g_archiveStopRequested;
+extern std::atomic<bool> g_archiveBoundPassed;
 
 // Makes the remote folder `encodedFolder`, up to ten attempts 500 ms apart
 // until the service confirms it. True when the last reply confirms a new
@@ -19,7 +28,10 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
 // apart, or, when the service answers busy, a 15-second wait. True when the
 // service reports the move done; false after the last pass or when the poll
 // says the cookies are no longer valid, after the failure line has been
-// appended to "err.txt".
+// appended to "err.txt". After g_archiveStopRequested false without that
+// line: nothing more is sent, and a move sent without an answer by
+// g_archiveBoundPassed is written to the user's "_未知状态_" log (stamped
+// when written).
 bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
                     const std::string& encodedTargetFolder, const std::string& encodedName);
 

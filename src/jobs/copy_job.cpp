@@ -54,7 +54,7 @@ void ShowCopyingInto(const std::string& head, const char* copied, const char* fa
 // Copies into one folder, and once more when the result asks for it.
 void CopyWithRepeat(const AccountSession& session, const std::string& encodedFolder,
                     const std::string& stamp) {
-  const ItemRequestScope underWay;
+  const ItemRequestScope underWay(ItemRequestJob::kCopyJob);
   if (CopyResultAsksRepeat(CopyIntoFolder(session, encodedFolder, stamp, 0))) {
     CopyIntoFolder(session, encodedFolder, stamp, 1);
   }

@@ -16,14 +16,19 @@ extern std::atomic<int> g_copiedCount;        // successful copy requests (one p
 extern std::atomic<int> g_copyFailedCount;    // failed copy requests and unreadable folders
 extern std::atomic<int> g_copySameNameCount;  // copies refused by a same-named item
 
-// Set by the stop button: the job ends at its next check, and a wait or a
-// request in flight ends early.
+// Set by the stop button: the job sends nothing more and ends at its next
+// check, and a wait or a listing in flight ends early. A copy under way is
+// still answered and booked (web/item_request_hold.h) until
+// g_copyStopBoundPassed.
 extern std::atomic<bool> g_copyStopRequested;
+// Raised when the wait after a stop is over: the copy under way ends its
+// transfer and task polls and is booked of unknown state.
+extern std::atomic<bool> g_copyStopBoundPassed;
 // Toggled by the pause button, cleared by the stop button: while set, every
 // loop head of the job waits in one-second steps.
 extern std::atomic<bool> g_copyPaused;
 
-// Zeroes the three counters and both flags, under g_counterLock.
+// Zeroes the three counters and the flags, under g_counterLock.
 void ZeroCopyJobState();
 
 // True when the stop flag is set; a ready-made stop condition for waits.

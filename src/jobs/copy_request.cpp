@@ -13,6 +13,7 @@
 #include "jobs/copy_job_state.h"
 #include "platform/control_store.h"
 #include "web/http_request.h"
+#include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
@@ -41,7 +42,8 @@ constexpr const char* kMissingMarker = "list\":[{\"error_code\":-9,";
 constexpr const char* kItemErrorsMarker = "{\"errno\":12,\"info\":[{\"errno\":";
 constexpr const char* kAcceptedMarker = "\"errno\":0,\"info\":[],\"request_id";
 
-enum class TaskEnd { kDone1, kDone2, kBadPath, kSameName, kMissing, kStopped, kUndecided };
+// kUnanswered: the stop's bound passed before the task ended.
+enum class TaskEnd { kDone1, kDone2, kBadPath, kSameName, kMissing, kUnanswered, kUndecided };
 
 // One call's fixed parts: the account, where to, the log stamp, the logid.
 struct CopyCall {
@@ -67,7 +69,7 @@ std::string Post(const CopyCall& call, const std::string& body) {
                                .cookies = &cookies,
                                .headers = &headers,
                                .timeoutSeconds = kTimeoutSeconds,
-                               .stopFlag = &g_copyStopRequested});
+                               .stopFlag = &g_copyStopBoundPassed});
 }
 
 std::string QueryTask(const CopyCall& call, const std::string& taskId) {
@@ -75,15 +77,16 @@ std::string QueryTask(const CopyCall& call, const std::string& taskId) {
   return SendHttpRequest(
       ServiceUrl("/share/taskquery?taskid=" + taskId +
                  "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId()),
-      {.cookies = &cookies, .timeoutSeconds = kTimeoutSeconds, .stopFlag = &g_copyStopRequested});
+      {.cookies = &cookies, .timeoutSeconds = kTimeoutSeconds, .stopFlag = &g_copyStopBoundPassed});
 }
 
 // Follows a copy task until its reply tells how it ended, at most kPolls
-// polls; `reply` is left holding the last reply.
+// polls; `reply` is left holding the last reply. A stop makes the polls
+// faster, up to the stop's bound.
 TaskEnd PollCopyTask(const CopyCall& call, const std::string& taskId, std::string& reply) {
   for (int poll = 1; poll <= kPolls; ++poll) {
-    if (CopyStopRequested()) {
-      return TaskEnd::kStopped;
+    if (g_copyStopBoundPassed.load()) {
+      return TaskEnd::kUnanswered;
     }
     WaitWhileCopyPaused();
     reply = QueryTask(call, taskId);
@@ -105,9 +108,11 @@ TaskEnd PollCopyTask(const CopyCall& call, const std::string& taskId, std::strin
     if (ReplyHolds(reply, kMissingMarker)) {
       return TaskEnd::kMissing;
     }
-    Wait(kPollWaitMs);
+    if (!WaitBeforeNextPoll(kPollWaitMs, g_copyStopRequested, g_copyStopBoundPassed)) {
+      return TaskEnd::kUnanswered;
+    }
   }
-  return CopyStopRequested() ? TaskEnd::kStopped : TaskEnd::kUndecided;
+  return TaskEnd::kUndecided;
 }
 
 // Raises one counter (nullptr: none) and writes one entry to a result log.
@@ -146,12 +151,26 @@ std::string BookMissing(const CopyCall& call, const std::string& body, const std
   return kCopyMissingResult + reply;
 }
 
+// A copy sent before a stop that the service did not answer in time: it may
+// or may not have been done. Counted neither as copied nor as failed.
+std::string BookUnanswered(const CopyCall& call, const std::string& body) {
+  Book(call, nullptr, kLogUnknownState,
+       Decoded(body) + "   原因：" + kUnansweredAtStopReason + "\r\n");
+  return kCopyStoppedResult;
+}
+
+std::string BookSameName(const CopyCall& call, const std::string& body, const std::string& reply) {
+  Book(call, &g_copySameNameCount, kLogCopyFailed, "复制同名失败111：" + Where(call, body, reply));
+  return kCopySameNameResult + reply;
+}
+
 // The end of no named kind. A first call whose reply shows the failed-task
-// state is repeated by the job, so only the repeat books it.
+// state is repeated by the job, so only the repeat books it; after a stop
+// there is no repeat, so the first call books it.
 std::string BookGenericFailure(const CopyCall& call, const std::string& body,
                                const std::string& reply, int retryFlag) {
   const bool failedTask = ReplyHolds(reply, kCopyFailedTaskMarker);
-  if (retryFlag == 0 && failedTask) {
+  if (retryFlag == 0 && failedTask && !CopyStopRequested()) {
     return reply;
   }
   const char* head = retryFlag == 0 && !failedTask ? "复制失败2：" : "复制失败3：";
@@ -173,8 +192,8 @@ std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const 
       return BookBadPath(call, body, reply);
     case TaskEnd::kMissing:
       return BookMissing(call, body, reply);
-    case TaskEnd::kStopped:
-      return std::string(kCopyStoppedResult);
+    case TaskEnd::kUnanswered:
+      return BookUnanswered(call, body);
     case TaskEnd::kSameName:
     case TaskEnd::kUndecided:
       break;
@@ -183,17 +202,22 @@ std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const 
 }
 
 // Submits the sources again with the keep-both option until the service
-// accepts them, and follows the task it starts like the first one.
-std::string KeepBoth(const CopyCall& call, int retryFlag) {
+// accepts them, and follows the task it starts like the first one. A stop
+// before the service took the resubmission on books the first task's end
+// (`firstBody`, `firstReply`): nothing was resubmitted.
+std::string KeepBoth(const CopyCall& call, int retryFlag, const std::string& firstBody,
+                     const std::string& firstReply) {
   std::string reply;
   std::string body;
+  bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kKeepBothSubmissions; ++attempt) {
     if (CopyStopRequested()) {
-      return kCopyStoppedResult;
+      return unanswered ? BookUnanswered(call, body) : BookSameName(call, firstBody, firstReply);
     }
     WaitWhileCopyPaused();
     body = BuildCopyBody(g_copySources, call.destination, true);
     reply = Post(call, body);
+    unanswered = reply.empty();
     const std::string taskId = CutTaskId(reply);
     if (!taskId.empty()) {
       const TaskEnd end = PollCopyTask(call, taskId, reply);
@@ -242,12 +266,14 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   const CopyCall call{session, encodedDestination, stamp, MakeLogIdFromCookies(session.cookies)};
   std::string reply;
   std::string taskId;
+  bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kSubmissions && taskId.empty(); ++attempt) {
     if (CopyStopRequested()) {
-      return kCopyStoppedResult;
+      return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
     }
     WaitWhileCopyPaused();
     reply = Post(call, body);
+    unanswered = reply.empty();
     taskId = CutTaskId(reply);
     if (taskId.empty()) {
       if (ReplyHolds(reply, kItemErrorsMarker)) {
@@ -258,7 +284,7 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   }
   if (taskId.empty()) {
     if (CopyStopRequested()) {
-      return kCopyStoppedResult;
+      return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
     }
     Book(call, &g_copyFailedCount, kLogCopyFailed,
          "复制失败1：" + Decoded(body) + "----->ret：" + RemoveBlankLines(reply) + "\r\n\r\n");
@@ -270,11 +296,9 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   }
   if (end == TaskEnd::kSameName) {
     if (GetControlStore().Checked(kCopyKeepBothBox)) {
-      return KeepBoth(call, retryFlag);
+      return KeepBoth(call, retryFlag, body, reply);
     }
-    Book(call, &g_copySameNameCount, kLogCopyFailed,
-         "复制同名失败111：" + Where(call, body, reply));
-    return kCopySameNameResult + reply;
+    return BookSameName(call, body, reply);
   }
   return BookGenericFailure(call, body, reply, retryFlag);
 }

@@ -8,7 +8,10 @@
 //
 // Runs on the copy job's worker thread. Every request carries the job's
 // account snapshot; every wait runs on the installed clock and ends early
-// when the stop flag is set.
+// when the stop flag is set. After the stop flag nothing more is sent; a copy
+// already sent is followed to its end and booked (its task polled faster), or,
+// once g_copyStopBoundPassed, written to the job's "_未知状态_" log, counted
+// neither as copied nor as failed.
 
 #include <string>
 #include <vector>

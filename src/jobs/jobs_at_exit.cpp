@@ -1,17 +1,27 @@
 #include "jobs/jobs_at_exit.h"
 
-#include "foundation/waits.h"
+#include "jobs/archive_requests.h"
 #include "jobs/copy_job_state.h"
+#include "jobs/item_request_stop.h"
 #include "web/item_request_hold.h"
 #include "web/rename_task_state.h"
 
+namespace {
+
+int AllJobsRequests() {
+  return ItemRequestsUnderWay();
+}
+
+}  // namespace
+
 bool StopJobsForExit(std::int64_t waitMs) {
   HoldItemRequests();
-  // The stop flags go up only now: a raised flag ends a transfer in flight
-  // and every further poll of its task, and the item would not be booked.
-  const auto noneUnderWay = [] { return ItemRequestsUnderWay() == 0; };
-  WaitPumpingMessages(waitMs, kWaitMilliseconds, noneUnderWay);
+  // A raised stop flag sends nothing new; the request under way is still
+  // answered and booked until its job's bound flag goes up.
   g_renameStopRequested = true;
   g_copyStopRequested = true;
-  return noneUnderWay();
+  g_archiveStopRequested = true;
+  return AwaitItemRequestBooking(
+      AllJobsRequests, {&g_renameStopBoundPassed, &g_copyStopBoundPassed, &g_archiveBoundPassed},
+      waitMs);
 }

@@ -129,6 +129,7 @@ void ResetRenameRun() {
   g_numberPrefixCounter.Reset();
   ForgetReportedRegexFailure();
   g_renameStopRequested = false;
+  g_renameStopBoundPassed = false;
   std::lock_guard lock(g_counterLock);
   g_renameTaskStamp = MakeLocalStampText();
 }

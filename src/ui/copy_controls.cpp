@@ -1,14 +1,19 @@
 #include "ui/copy_controls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/message_box.h"
 #include "foundation/waits.h"
 #include "jobs/copy_job_state.h"
+#include "platform/clock.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 
 namespace {
+
+// The stop button stays disabled at least this long after a stop.
+constexpr std::int64_t kStopButtonHoldMs = 2000;
 
 bool CopyJobRuns(const ControlStore& store) {
   return !store.Enabled(kStartCopyButton);
@@ -16,7 +21,7 @@ bool CopyJobRuns(const ControlStore& store) {
 
 }  // namespace
 
-void StopCopyJob() {
+void StopCopyJob(std::int64_t bookingWaitMs) {
   ControlStore& store = GetControlStore();
   if (!CopyJobRuns(store)) {
     return;
@@ -26,9 +31,10 @@ void StopCopyJob() {
     return;
   }
   store.SetEnabled(kCopyStopButton, false);
-  g_copyStopRequested = true;
-  g_copyPaused = false;
-  WaitPumpingMessages(2000);
+  const std::int64_t clicked = GetClock().SteadyMs();
+  StopCopyJobRequests(bookingWaitMs);
+  WaitPumpingMessages(
+      std::max<std::int64_t>(kStopButtonHoldMs - (GetClock().SteadyMs() - clicked), 0));
   store.SetEnabled(kCopyStopButton, true);
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/waits.h"
+#include "jobs/item_request_stop.h"
 #include "jobs/prefetch_run.h"
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_task.h"
@@ -158,7 +159,7 @@ void CloseKeywordPanel() {
   }
 }
 
-void StopRenameJob() {
+void StopRenameJob(std::int64_t bookingWaitMs) {
   ControlStore& store = GetControlStore();
   if (!RenameJobRuns(store)) {
     return;
@@ -167,8 +168,10 @@ void StopRenameJob() {
       kBoxResultYes) {
     return;
   }
-  g_renameStopRequested = true;
   store.SetChecked(kLoopBox, false);
+  // Nothing new is sent; the rename, batch or delete under way is answered
+  // and booked first, so that the logs hold every change the service made.
+  StopRenameTaskRequests(bookingWaitMs);
   if (!store.Checked(kPrefetchBox)) {
     return;
   }

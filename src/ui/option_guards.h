@@ -5,8 +5,11 @@
 //
 // User-interface thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "jobs/item_request_stop.h"
 
 class QWidget;
 
@@ -39,7 +42,10 @@ bool FillKeywordPanel(std::string_view keywordBoxName);
 // when the prompt carries that mode's marker.
 void CloseKeywordPanel();
 
-// Stops the running rename job after a question. In prefetch mode the listing
-// cache is ended once every thread of the run has stopped; the start button is
-// enabled only after that, and the window keeps handling events meanwhile.
-void StopRenameJob();
+// Stops the running rename job after a question. Nothing new is sent; the
+// request under way is answered and booked, or after `bookingWaitMs` booked
+// of unknown state (jobs/item_request_stop.h). In prefetch mode the listing
+// cache is then ended once every thread of the run has stopped; the start
+// button is enabled only after that. The window keeps handling events
+// meanwhile.
+void StopRenameJob(std::int64_t bookingWaitMs = kStopBookingWaitMs);

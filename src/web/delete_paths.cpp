@@ -45,26 +45,29 @@ bool BusyOnAPath(const std::string& reply) {
 
 // Follows the task of an asynchronous delete until it reports an end (or any
 // reply that is not a running task's), at most kTaskPolls times; `reply`
-// becomes the last poll's reply. False when the stop flag ended the polls.
+// becomes the last poll's reply. A stop makes the polls faster; false when
+// the stop's bound ended them before the task's end.
 bool FollowTask(const AccountSession& session, const std::string& taskId, std::string& reply) {
   for (int poll = 1; poll <= kTaskPolls; ++poll) {
-    if (RenameStopRequested()) {
+    if (g_renameStopBoundPassed.load()) {
       return false;
     }
     std::string cookies = session.cookies;
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
                                                          .timeoutSeconds = kDeleteTimeoutSeconds,
-                                                         .stopFlag = &g_renameStopRequested});
+                                                         .stopFlag = &g_renameStopBoundPassed});
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kTaskSuccessMarker)) {
       return true;
     }
     if (poll < kTaskPolls) {
-      WaitPumpingMessages(kPollWaitMs, kWaitMilliseconds, RenameStopRequested);
+      if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
+        return false;
+      }
       PumpMessages();
     }
   }
-  return !RenameStopRequested();
+  return true;
 }
 
 // A path as the service reads it from the body: percent-decoded, then read
@@ -140,6 +143,18 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
   }
 }
 
+// A delete sent before a stop that the service did not answer in time: its
+// paths may or may not be gone.
+void BookUnanswered(const AccountSession& session, const std::vector<std::string>& paths) {
+  std::lock_guard lock(g_counterLock);
+  g_unknownStateCount += static_cast<int>(paths.size());
+  ResultLog log(session.user, kLogUnknownState);
+  for (const std::string& path : paths) {
+    log.Append(RemoteNameFromEncoded(path) + " 原因：" + kUnansweredAtStopReason);
+    PumpMessages();
+  }
+}
+
 }  // namespace
 
 std::string IdentityCheckTutorialUrl() {
@@ -163,11 +178,15 @@ void DeleteRemotePaths(const AccountSession& session,
   if (encodedPaths.empty()) {
     return;
   }
-  const ItemRequestScope underWay;
+  const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   const std::string body = BuildDeleteBody(encodedPaths);
   std::string reply;
+  bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     if (RenameStopRequested()) {
+      if (unanswered) {
+        BookUnanswered(session, encodedPaths);
+      }
       return;
     }
     std::string cookies = session.cookies;
@@ -175,7 +194,8 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .body = body,
                                                  .cookies = &cookies,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
-                                                 .stopFlag = &g_renameStopRequested});
+                                                 .stopFlag = &g_renameStopBoundPassed});
+    unanswered = reply.empty();
     if (BusyOnAPath(reply)) {
       WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, RenameStopRequested);
       continue;
@@ -189,6 +209,7 @@ void DeleteRemotePaths(const AccountSession& session,
   // delete was taken on.
   const std::string taskId = CutTaskId(reply);
   if (!taskId.empty() && !FollowTask(session, taskId, reply)) {
+    BookUnanswered(session, encodedPaths);
     return;
   }
   BookDeletion(session, encodedPaths, reply, !taskId.empty());

@@ -14,8 +14,9 @@
 
 // `encodedPaths`: each already encoded by the caller, exactly once, from its
 // own notation (EncodeRemoteJsonText(path, false), web/remote_name_text.h). An empty list does
-// nothing. Returns at once, booking nothing, when the rename task's stop flag is set before an
-// attempt or task poll. The first form deletes with the working account; the second with `session`
+// nothing. After the rename task's stop flag nothing more is sent; a delete already sent is
+// followed to its end and booked, or, once g_renameStopBoundPassed, its paths are booked in the
+// "_未知状态_" log. The first form deletes with the working account; the second with `session`
 // (cookies, bdstoken, and its user's result logs).
 void DeleteRemotePaths(const std::vector<std::string>& encodedPaths);
 void DeleteRemotePaths(const AccountSession& session, const std::vector<std::string>& encodedPaths);

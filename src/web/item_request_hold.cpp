@@ -4,14 +4,17 @@
 #include <mutex>
 
 #include "foundation/never_destroyed.h"
+#include "foundation/waits.h"
 
 namespace {
+
+constexpr int kJobs = 3;
 
 struct HoldState {
   std::mutex mutex;
   std::condition_variable lifted;
   bool held = false;
-  int underWay = 0;
+  int underWay[kJobs] = {};
 };
 
 // Worker threads may still pass a scope while the process ends.
@@ -23,23 +26,27 @@ HoldState& State() {
 // The scopes this thread is inside.
 thread_local int t_depth = 0;
 
+int& UnderWay(HoldState& state, ItemRequestJob job) {
+  return state.underWay[static_cast<int>(job)];
+}
+
 }  // namespace
 
-ItemRequestScope::ItemRequestScope() {
+ItemRequestScope::ItemRequestScope(ItemRequestJob job) : m_job(job) {
   HoldState& state = State();
   std::unique_lock lock(state.mutex);
   if (t_depth == 0) {
     state.lifted.wait(lock, [&] { return !state.held; });
   }
   ++t_depth;
-  ++state.underWay;
+  ++UnderWay(state, m_job);
 }
 
 ItemRequestScope::~ItemRequestScope() {
   HoldState& state = State();
   std::lock_guard lock(state.mutex);
   --t_depth;
-  --state.underWay;
+  --UnderWay(state, m_job);
 }
 
 void HoldItemRequests() {
@@ -66,5 +73,26 @@ bool ItemRequestsHeld() {
 int ItemRequestsUnderWay() {
   HoldState& state = State();
   std::lock_guard lock(state.mutex);
-  return state.underWay;
+  int total = 0;
+  for (const int count : state.underWay) {
+    total += count;
+  }
+  return total;
+}
+
+int ItemRequestsUnderWay(ItemRequestJob job) {
+  HoldState& state = State();
+  std::lock_guard lock(state.mutex);
+  return UnderWay(state, job);
+}
+
+bool WaitBeforeNextPoll(std::int64_t usualMs, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& boundPassed) {
+  if (!stop.load()) {
+    WaitPumpingMessages(usualMs, kWaitMilliseconds, [&] { return stop.load(); });
+  }
+  if (stop.load()) {
+    WaitPumpingMessages(kStoppedPollWaitMs, kWaitMilliseconds, [&] { return boundPassed.load(); });
+  }
+  return !boundPassed.load();
 }

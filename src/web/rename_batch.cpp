@@ -87,6 +87,10 @@ std::vector<BatchItem> DecodeItems(const std::string& items) {
   return decoded;
 }
 
+// How the submission ended: with a reply to book, stopped with nothing to
+// book, or stopped with a batch the service never answered in time.
+enum class Submitted { kAnswered, kStopped, kUnanswered };
+
 class BatchSubmission {
  public:
   BatchSubmission(const AccountSession& session, const std::string& items, int count)
@@ -96,42 +100,56 @@ class BatchSubmission {
         m_async(ReadRenameAsyncMode()),
         m_body(BuildBatchBody(items)) {}
 
-  // Runs the cycles; false when the stop flag ended them.
-  bool Submit();
+  // Runs the cycles. Once the stop flag is set nothing more is sent, but a
+  // task already started is followed until it ends or the stop's bound
+  // passes.
+  Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
 
  private:
   bool Attempts(int cycle, std::string& taskId);
   bool Poll(const std::string& taskId);
+  Submitted Stopped() const;
 
   // The batch is under way from its first send until the caller has booked
   // it, while this object lives.
-  ItemRequestScope m_underWay;
+  ItemRequestScope m_underWay{ItemRequestJob::kRenameTask};
   std::string m_items;
   int m_count;
   AccountSession m_session;
   std::string m_async;
   std::string m_body;
   std::string m_reply;
+  // The last send or its task is not answered yet.
+  bool m_unanswered = false;
 };
 
-bool BatchSubmission::Submit() {
+// At a stop: a batch sent without an answer is of unknown state; a failed
+// task is booked as the last cycle's would be; any other reply did nothing.
+Submitted BatchSubmission::Stopped() const {
+  if (m_unanswered) {
+    return Submitted::kUnanswered;
+  }
+  return ReplyHolds(m_reply, kTaskFailedMarker, true) ? Submitted::kAnswered : Submitted::kStopped;
+}
+
+Submitted BatchSubmission::Submit() {
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     if (RenameStopRequested()) {
-      return false;
+      return Stopped();
     }
     std::string taskId;
     if (!Attempts(cycle, taskId) || (!taskId.empty() && !Poll(taskId))) {
-      return false;
+      return Stopped();
     }
     if (!ReplyHolds(m_reply, kTaskFailedMarker, true) && !m_reply.empty()) {
-      return true;
+      return Submitted::kAnswered;
     }
     if (cycle < kCycles && !Wait(kCycleWaitMs)) {
-      return false;
+      return Stopped();
     }
   }
-  return true;
+  return Submitted::kAnswered;
 }
 
 bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
@@ -142,6 +160,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
     ShowBatchPanel("正在提交：" + std::to_string(cycle) + "：" + std::to_string(attempt));
     std::string cookies = m_session.cookies;
     std::string headers = FillRequestHeaderTemplate(m_body.size());
+    m_unanswered = true;
     m_reply = SendHttpRequest(
         ServiceUrl("/api/filemanager?async=" + m_async +
                    "&onnest=fail&opera=rename&bdstoken=" + m_session.bdstoken +
@@ -151,8 +170,9 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .cookies = &cookies,
          .headers = &headers,
          .timeoutSeconds = kBatchTimeoutSeconds,
-         .stopFlag = &g_renameStopRequested});
+         .stopFlag = &g_renameStopBoundPassed});
     taskId = CutTaskId(m_reply);
+    m_unanswered = m_reply.empty() || !taskId.empty();
     if (!taskId.empty()) {
       return true;
     }
@@ -176,26 +196,27 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
 bool BatchSubmission::Poll(const std::string& taskId) {
   int fullProgress = 0;
   for (int poll = 1; poll <= kTaskPolls; ++poll) {
-    if (RenameStopRequested()) {
+    if (g_renameStopBoundPassed.load()) {
       return false;
     }
     std::string cookies = m_session.cookies;
     m_reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
                                                            .timeoutSeconds = kPollTimeoutSeconds,
-                                                           .stopFlag = &g_renameStopRequested});
+                                                           .stopFlag = &g_renameStopBoundPassed});
     ShowBatchPanel("本次提交进度：" + TextBetweenMarkers(m_reply, "progress\":", "}") + "%");
-    if (ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies) {
-      return true;
-    }
-    if (ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
+    if ((ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies) ||
+        ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
         ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
+      m_unanswered = false;
       return true;
     }
-    if (poll < kTaskPolls && !Wait(kPollWaitMs)) {
+    if (poll < kTaskPolls &&
+        !WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
       return false;
     }
   }
+  m_unanswered = false;
   return true;
 }
 
@@ -289,11 +310,19 @@ void SubmitRenameBatch(const AccountSession& session, const std::string& items, 
     return;
   }
   BatchSubmission submission(session, items, count);
-  if (!submission.Submit()) {
+  const Submitted submitted = submission.Submit();
+  if (submitted == Submitted::kStopped) {
     return;
   }
   const std::string& reply = submission.LastReply();
   std::vector<BatchItem> decoded = DecodeItems(items);
+  if (submitted == Submitted::kUnanswered) {
+    std::lock_guard lock(g_counterLock);
+    g_unknownStateCount += count;
+    BookAll(session, decoded, kLogUnknownState,
+            std::string(" 原因：") + kUnansweredAtStopReason + "\r\n");
+    return;
+  }
   // A task that succeeded but names an item's error is booked item by item,
   // and so is every synchronous answer: it names each item it renamed.
   if (ReplyHolds(reply, kRenameTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":")) {
@@ -316,7 +345,9 @@ void SubmitRenameBatch(const AccountSession& session, const std::string& items, 
   if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded)) {
     return;
   }
-  if (!resubmit) {
+  // After a stop nothing is sent again: the undecided batch is booked as an
+  // undecided resubmission would be.
+  if (!resubmit && !RenameStopRequested()) {
     SubmitRenameBatch(session, items, true);
     return;
   }

@@ -14,8 +14,10 @@
 // "%22%2C%22newname%22%3A%22" + encoded new name + "%22%7D%2C". Callers pass
 // `resubmit` false; an undecided batch is submitted once more with true, and
 // an undecided resubmission books every item as of unknown state. Nothing is
-// sent for a text without items; nothing is booked when the stop flag ends
-// the call.
+// sent for a text without items. After the stop flag nothing more is sent
+// (no resubmission either: an undecided batch is then booked of unknown
+// state); a batch already sent is followed to its end and booked, or, once
+// g_renameStopBoundPassed, every item is booked of unknown state.
 // The first form submits with the working account; the second with `session`
 // (cookies, bdstoken, and its user's result logs).
 void SubmitRenameBatch(const std::string& items, bool resubmit = false);

@@ -15,7 +15,8 @@ extern std::atomic<int> g_skippedCount;       // items passed over by the skip r
 extern std::atomic<int> g_processedCount;     // items the traversal or the per-item apply handled
 extern std::atomic<int> g_deletedCount;       // paths of successful delete requests
 extern std::atomic<int> g_deleteFailedCount;  // failed delete requests (one per request)
-extern std::atomic<int> g_unknownStateCount;  // batch items without a decided outcome
+extern std::atomic<int>
+    g_unknownStateCount;  // items (renamed or deleted) without a decided outcome
 // Renames given up after the service kept answering busy (the task's "nothing
 // renamed" warning reads it).
 extern std::atomic<int> g_waitCount;

@@ -57,9 +57,16 @@ struct RenameRequest {
   std::string body;
 };
 
+// How one attempt ended: with a reply to judge, stopped before anything was
+// sent, or stopped with a send the service never answered (its transfer or
+// its task's polls ended by the stop's bound).
+enum class Attempt { kAnswered, kStopped, kUnanswered };
+
 // Sends the body up to five times until a reply comes, then follows its task;
-// `reply` is the reply to judge. False when the stop flag ended the attempt.
-bool SendAndFollow(const RenameRequest& request, std::string& reply) {
+// `reply` is the reply to judge. Once the stop flag is set nothing more is
+// sent, but a task already started is followed until it ends or the stop's
+// bound passes.
+Attempt SendAndFollow(const RenameRequest& request, std::string& reply) {
   reply.clear();
   const std::string url =
       ServiceUrl("/api/filemanager?async=" + request.async +
@@ -67,7 +74,8 @@ bool SendAndFollow(const RenameRequest& request, std::string& reply) {
                  "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId());
   for (int send = 1; send <= kSendsPerAttempt && reply.empty(); ++send) {
     if (RenameStopRequested()) {
-      return false;
+      // An earlier send of this attempt may have reached the service.
+      return send == 1 ? Attempt::kStopped : Attempt::kUnanswered;
     }
     std::string cookies = request.session.cookies;
     std::string headers = FillRequestHeaderTemplate(request.body.size());
@@ -76,31 +84,36 @@ bool SendAndFollow(const RenameRequest& request, std::string& reply) {
                                   .cookies = &cookies,
                                   .headers = &headers,
                                   .timeoutSeconds = kRenameTimeoutSeconds,
-                                  .stopFlag = &g_renameStopRequested});
+                                  .stopFlag = &g_renameStopBoundPassed});
     if (reply.empty()) {
       PumpMessages();
     }
   }
+  if (reply.empty() && RenameStopRequested()) {
+    return Attempt::kUnanswered;
+  }
   const std::string taskId = CutTaskId(reply);
   if (taskId.empty()) {
-    return true;
+    return Attempt::kAnswered;
   }
   for (int poll = 1; poll <= kTaskPolls; ++poll) {
-    if (RenameStopRequested()) {
-      return false;
+    if (g_renameStopBoundPassed.load()) {
+      return Attempt::kUnanswered;
     }
     std::string cookies = request.session.cookies;
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
                                                          .timeoutSeconds = kRenameTimeoutSeconds,
-                                                         .stopFlag = &g_renameStopRequested});
+                                                         .stopFlag = &g_renameStopBoundPassed});
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kRenameTaskSuccessMarker)) {
       break;
     }
-    WaitPumpingMessages(kPollWaitMs, kWaitMilliseconds, RenameStopRequested);
+    if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
+      return Attempt::kUnanswered;
+    }
     PumpMessages();
   }
-  return true;
+  return Attempt::kAnswered;
 }
 
 Verdict Judge(const std::string& reply) {
@@ -154,6 +167,17 @@ void BookSuccess(const AccountSession& session, const std::string& fsId,
   RunDailyPauseCheck();
 }
 
+// A rename sent before a stop that the service did not answer in time: it
+// may or may not have been done.
+void BookUnanswered(const AccountSession& session, const std::string& decodedOld,
+                    const std::string& decodedNew) {
+  std::lock_guard lock(g_counterLock);
+  ++g_unknownStateCount;
+  AppendResultLogEntry(
+      session.user, kLogUnknownState,
+      decodedOld + "---->" + decodedNew + " 原因：" + kUnansweredAtStopReason + "\r\n");
+}
+
 }  // namespace
 
 std::string RenameListEntry(const std::string& fsId, const std::string& path,
@@ -193,7 +217,7 @@ bool RenameRemoteItem(std::string& path, std::string& newName, bool isFolder,
 
 bool RenameRemoteItem(const AccountSession& session, std::string& path, std::string& newName,
                       bool isFolder, const std::string& fsId) {
-  const ItemRequestScope underWay;
+  const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   (void)isFolder;
   if (GetControlStore().Checked(kSkipRenamedCheckBox) && AlreadyRenamed(fsId)) {
     ++g_skippedCount;
@@ -222,7 +246,12 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
     if (RenameStopRequested()) {
       return false;
     }
-    if (!SendAndFollow(request, reply)) {
+    const Attempt sent = SendAndFollow(request, reply);
+    if (sent == Attempt::kStopped) {
+      return false;
+    }
+    if (sent == Attempt::kUnanswered) {
+      BookUnanswered(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew);
       return false;
     }
     verdict = Judge(reply);

@@ -21,7 +21,9 @@ inline constexpr const char* kRenamedMark = "已修改过";
 // a name, not a path. The old path goes out exactly as listed, apostrophes
 // included, so "not found" (-9) means the item is gone. `fsId` may be empty;
 // the skip rule and its mark apply only to a non-empty one. True after a
-// successful rename, false otherwise (also when the stop flag ends the call).
+// successful rename, false otherwise. After the stop flag nothing more is
+// sent; a rename already sent is followed to its end and booked, or, once
+// g_renameStopBoundPassed, booked in the "_未知状态_" log.
 // The first form renames with the working account; the second with `session`
 // (cookies, bdstoken, and its user's result logs).
 bool RenameRemoteItem(std::string& path, std::string& newName, bool isFolder,

@@ -7,10 +7,16 @@
 #include <string>
 
 // False while a rename task may go on; set by the task's stop button. Requests
-// read it before every attempt, send and task poll and return at once,
-// booking nothing, when it is set; a transfer in flight ends within about a
-// second. Cleared when a task starts.
+// read it before every attempt and send and then send nothing more; a
+// listing in flight ends within about a second. A request that changes items
+// and is under way is still answered and booked (web/item_request_hold.h)
+// until g_renameStopBoundPassed. Both are cleared when a task starts.
 extern std::atomic<bool> g_renameStopRequested;
+
+// Raised when the wait after a stop is over: the transfer of the rename,
+// batch or delete under way ends within about a second, its task is polled no
+// more, and its items are booked of unknown state.
+extern std::atomic<bool> g_renameStopBoundPassed;
 
 // The task's start as local date-time text. Written when a task starts and
 // read by the result logs, both while g_counterLock is held.

@@ -100,6 +100,11 @@ std::string FakeAccount::CookieText() const {
 
 void ServiceModel::AddAccount(FakeAccount account) {
   std::lock_guard lock(m_mutex);
+  // Operations still waiting for their turn belong to the replaced account's
+  // tree: they never run on the new one.
+  std::erase_if(m_deferred, [&](const DeferredOperation& operation) {
+    return operation.userName == account.userName;
+  });
   for (FakeAccount& known : m_accounts) {
     if (known.userName == account.userName) {
       known = std::move(account);

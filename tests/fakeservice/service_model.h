@@ -96,7 +96,8 @@ class ServiceModel {
   // The reply for a request the service knows, nullopt for anything else.
   std::optional<FakeReply> Handle(const RecordedRequest& request);
 
-  // Accounts are named by their user name. Adding one with a known name replaces it.
+  // Accounts are named by their user name. Adding one with a known name
+  // replaces it, and drops its file operations still waiting for their turn.
   void AddAccount(FakeAccount account);
   std::optional<FakeAccount> Account(const std::string& userName) const;
   std::string CookieText(const std::string& userName) const;

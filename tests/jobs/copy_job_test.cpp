@@ -20,6 +20,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
@@ -331,18 +332,23 @@ TEST_F(CopyJobRunTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
 TEST_F(CopyJobRunTest, StopDuringTheCopiesKeepsTheCountsSoFar) {
   ArrangeOneFileIntoThreeFolders();
   // The first target's task ends; the stop comes while the second target's
-  // task is polled, and its slow reply never arrives: that copy is not booked.
+  // task is polled, and its slow reply does not arrive before the stop's
+  // bound: that copy is booked of unknown state, the third is not sent.
   auto polls = std::make_shared<std::atomic<int>>(0);
   Service().SetHook([polls](const RecordedRequest& request) -> std::optional<FakeReply> {
     if (request.Path() != "/share/taskquery" || ++*polls < 2) {
       return std::nullopt;
     }
     g_copyStopRequested = true;
+    g_copyStopBoundPassed = true;
     return FakeReply::Slow(30000, *Service().Model().Handle(request));
   });
+  const std::string stamp = MakeLocalStampText();
   StartAndFinish();
   Counts(1, 0, 0);
   EXPECT_THAT(Posts(), SizeIs(2));
+  EXPECT_THAT(CopyLog(kLogCopied, stamp), HasSubstr("\"dest\":\"/D/s3\""));
+  EXPECT_THAT(CopyLog(kLogUnknownState, stamp), HasSubstr("\"dest\":\"/D/s2\""));
 }
 
 TEST_F(CopyJobRunTest, StopWhileTheTargetsAreCollectedCopiesNothing) {

@@ -10,6 +10,7 @@
 
 #include "copy_job_fixture.h"
 #include "foundation/url_encoding.h"
+#include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
 
 namespace {
@@ -387,35 +388,20 @@ TEST_F(CopyRequestTest, NoTaskIn100Submissions) {
   }
 }
 
-TEST_F(CopyRequestTest, StopEndsTheCallAtEachLoopHeadWithoutBooking) {
+TEST_F(CopyRequestTest, StopBeforeTheServiceTookTheCopyOnSendsAndBooksNothing) {
   struct Row {
     const char* name;
     std::function<void(CopyRequestTest&)> arrange;
     int stopAtWait;  // the wait during which stop is pressed; 0: before the call
     int posts;
-    int polls;
   };
   const Row rows[] = {
-      {"before the first submission", [](CopyRequestTest&) {}, 0, 0, 0},
+      {"before the first submission", [](CopyRequestTest&) {}, 0, 0},
       {"between submissions",
        [](CopyRequestTest&) {
          Fault("busy", "/api/filemanager", "", FakeReply::Json(ItemReply(111, "/a/x.txt")));
        },
-       2, 1, 0},
-      {"between polls",
-       [](CopyRequestTest&) {
-         ModelOptions options;
-         options.tasksNeverFinish = true;
-         Service().Model().SetOptions(options);
-       },
-       3, 1, 2},
-      {"between keep-both submissions",
-       [](CopyRequestTest& t) {
-         t.Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1"});
-         GetControlStore().SetChecked(kCopyKeepBothBox, true);
-         Fault("busy", "/api/filemanager", "", FakeReply::Json(UnchangedReply()), 2);
-       },
-       1, 2, 1},
+       2, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -432,28 +418,52 @@ TEST_F(CopyRequestTest, StopEndsTheCallAtEachLoopHeadWithoutBooking) {
     m_ui.clock.SetSleepHook({});
     g_copyStopRequested = false;
     EXPECT_THAT(Posts(), SizeIs(row.posts));
-    EXPECT_THAT(Polls(), SizeIs(row.polls));
+    EXPECT_THAT(Polls(), IsEmpty());
     Counts(0, 0, 0);
-    EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogCopyFailed), "");
+    EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogCopyFailed) + CopyLog(kLogUnknownState), "");
   }
 }
 
-TEST_F(CopyRequestTest, PauseHoldsEachLoopHeadInOneSecondSteps) {
-  g_copyPaused = true;
+TEST_F(CopyRequestTest, AStopWhileTheTaskRunsPollsItFasterUntilItsBoundThenBooksUnknownState) {
+  ModelOptions options;
+  options.tasksNeverFinish = true;
+  Service().Model().SetOptions(options);
+  // The stop comes in the first wait; its bound passes in the fourth.
   int waits = 0;
-  m_ui.clock.SetSleepHook([&](std::int64_t) {
-    if (++waits == 3) {
-      g_copyPaused = false;
-    }
+  m_ui.clock.SetSleepHook([&waits](std::int64_t) {
+    g_copyStopRequested = true;
+    g_copyStopBoundPassed = ++waits >= 4;
   });
-  EXPECT_EQ(Copy(), kCopyDoneResult2);
+  EXPECT_EQ(Copy(), kCopyStoppedResult);
   m_ui.clock.SetSleepHook({});
-  EXPECT_EQ(Waits(), std::vector<std::int64_t>(3, 1000));
-  Counts(1, 0, 0);
+  EXPECT_THAT(Posts(), SizeIs(1));
+  EXPECT_THAT(Polls(), SizeIs(2));
+  // The usual wait of a running task, cut short, then the stop's poll waits.
+  EXPECT_THAT(Waits(), ElementsAre(2000, kStoppedPollWaitMs, 2000, kStoppedPollWaitMs));
+  Counts(0, 0, 0);
+  EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogCopyFailed), "");
+  EXPECT_EQ(CopyLog(kLogUnknownState),
+            kDecodedBody + "   原因：" + kUnansweredAtStopReason + "\r\n\r\n");
 }
 
-// A pause that comes while the first task is polled holds the keep-both
-// submission that follows it.
+TEST_F(CopyRequestTest, AStopBeforeTheKeepBothCopyWasTakenOnBooksTheFirstTasksSameName) {
+  Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1"});
+  GetControlStore().SetChecked(kCopyKeepBothBox, true);
+  Fault("busy", "/api/filemanager", "", FakeReply::Json(UnchangedReply()), 2);
+  m_ui.clock.SetSleepHook([](std::int64_t) { g_copyStopRequested = true; });
+  const std::string result = Copy();
+  m_ui.clock.SetSleepHook({});
+  EXPECT_THAT(result, StartsWith(kCopySameNameResult));
+  EXPECT_THAT(Posts(), SizeIs(2));
+  EXPECT_THAT(Polls(), SizeIs(1));
+  Counts(0, 0, 1);
+  // The first task copied what had no same-named twin.
+  EXPECT_EQ(Tree(),
+            RemoteTree::FromPaths({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1", "/d/y/z.txt:5"}));
+  EXPECT_THAT(CopyLog(kLogCopyFailed), StartsWith("复制同名失败111：" + kDecodedBody));
+  EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogUnknownState), "");
+}
+
 TEST_F(CopyRequestTest, APauseHoldsTheKeepBothSubmission) {
   Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1"});
   GetControlStore().SetChecked(kCopyKeepBothBox, true);

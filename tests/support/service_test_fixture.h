@@ -64,6 +64,7 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
     ZeroRenameCounters();
     g_dailyRenamedCount = 0;
     g_renameStopRequested = 0;
+    g_renameStopBoundPassed = false;
     {
       std::lock_guard lock(g_counterLock);
       g_renamedPaths.clear();
@@ -77,6 +78,7 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
   void TearDown() override {
     EmulatorFixture::TearDown();
     g_renameStopRequested = 0;
+    g_renameStopBoundPassed = false;
   }
 
   // Makes "demo" the only account the test uses, with `tree`, and the

@@ -7,6 +7,7 @@
 
 #include "foundation/url_encoding.h"
 #include "support/service_test_fixture.h"
+#include "web/item_request_hold.h"
 
 namespace {
 
@@ -223,21 +224,31 @@ TEST_F(DeletePathsTest, AFailedTaskNamesOnlyItsFailuresAndTheOtherPathsWereDelet
   }
 }
 
-TEST_F(DeletePathsTest, AStopDuringTheTaskPollBooksNothing) {
+TEST_F(DeletePathsTest, AStopDuringTheTaskPollFollowsItFasterAndItsBoundBooksUnknownState) {
   ModelOptions options;
   options.tasksNeverFinish = true;
   Service().Model().SetOptions(options);
-  Service().SetHook([](const RecordedRequest& request) -> std::optional<FakeReply> {
+  // The stop comes at the first poll, its bound passes at the third.
+  int polls = 0;
+  Service().SetHook([&polls](const RecordedRequest& request) -> std::optional<FakeReply> {
     if (request.Path() == "/share/taskquery") {
-      g_renameStopRequested = 1;
+      ++polls;
+      g_renameStopRequested = true;
+      g_renameStopBoundPassed = polls >= 3;
     }
     return std::nullopt;
   });
   DeleteRemotePaths(Encoded({"/a/x.txt"}));
-  EXPECT_EQ(RequestsTo("/share/taskquery").size(), 1u);
+  EXPECT_EQ(RequestsTo("/share/taskquery").size(), 3u);
+  // The last wait ends at once: the bound has passed.
+  EXPECT_THAT(Waits(),
+              ::testing::ElementsAre(kStoppedPollWaitMs, kStoppedPollWaitMs, kStoppedPollWaitMs));
   EXPECT_EQ(g_deletedCount.load() + g_deleteFailedCount.load(), 0);
+  EXPECT_EQ(g_unknownStateCount.load(), 1);
   EXPECT_FALSE(LogExists(kLogDeleted));
   EXPECT_FALSE(LogExists(kLogDeleteFailed));
+  EXPECT_EQ(LogText(kLogUnknownState),
+            std::string("/a/x.txt 原因：") + kUnansweredAtStopReason + "\r\n");
 }
 
 TEST_F(DeletePathsTest, NothingHappensForNoPathsOrAStoppedTask) {

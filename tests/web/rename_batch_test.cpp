@@ -6,11 +6,13 @@
 #include "foundation/text_encodings.h"
 #include "foundation/url_encoding.h"
 #include "support/service_test_fixture.h"
+#include "web/item_request_hold.h"
 #include "web/main_window_controls.h"
 #include "web/service_text.h"
 
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -381,18 +383,36 @@ TEST_F(RenameBatchTest, NoReplyAtAllEndsUnknownWithAnEmptyReason) {
             "/d/a---->x 原因：\r\n\r\n/d/a.txt---->y.txt 原因：\r\n\r\n");
 }
 
-TEST_F(RenameBatchTest, NothingIsSentOrBookedWithoutItemsOrAfterAStop) {
+TEST_F(RenameBatchTest, NothingIsSentWithoutItemsOrAfterAStop) {
   SubmitRenameBatch("");
   SubmitRenameBatch("%7B%22path%22%3A%22%2Fd%2Fa%22%7D");
-  EXPECT_THAT(Posts(), IsEmpty());
-
-  TaskReplies(FakeReply::Json(TaskRunningReply(50)));
-  m_ui.clock.SetSleepHook([](std::int64_t) { g_renameStopRequested = 1; });
+  g_renameStopRequested = true;
   SubmitRenameBatch(TwoItems());
-  EXPECT_EQ(Posts().size(), 1u);
-  EXPECT_EQ(Polls().size(), 1u);
+  EXPECT_THAT(Posts(), IsEmpty());
   EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load() + g_unknownStateCount.load(), 0);
   EXPECT_EQ(LogText(kLogRenamed) + LogText(kLogRenameFailed) + LogText(kLogUnknownState), "");
+}
+
+TEST_F(RenameBatchTest, AStopWhileTheTaskRunsPollsItFasterUntilItsBoundThenBooksUnknownState) {
+  TaskReplies(FakeReply::Json(TaskRunningReply(50)));
+  // The stop comes in the first wait between polls; its bound passes in the
+  // third wait.
+  int waits = 0;
+  m_ui.clock.SetSleepHook([&waits](std::int64_t) {
+    g_renameStopRequested = true;
+    g_renameStopBoundPassed = ++waits >= 3;
+  });
+  SubmitRenameBatch(TwoItems());
+  m_ui.clock.SetSleepHook({});
+  EXPECT_EQ(Posts().size(), 1u) << "nothing sent again";
+  EXPECT_EQ(Polls().size(), 2u);
+  EXPECT_THAT(Waits(), ElementsAre(1500, kStoppedPollWaitMs, kStoppedPollWaitMs));
+  EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load(), 0);
+  EXPECT_EQ(g_unknownStateCount.load(), 2);
+  EXPECT_EQ(LogText(kLogRenamed) + LogText(kLogRenameFailed), "");
+  const std::string reason = std::string(" 原因：") + kUnansweredAtStopReason;
+  EXPECT_EQ(LogText(kLogUnknownState),
+            "/d/a---->x" + reason + "\r\n\r\n/d/a.txt---->y.txt" + reason + "\r\n\r\n");
 }
 
 TEST_F(RenameBatchTest, BodyDropsOnlyTheLastComma) {

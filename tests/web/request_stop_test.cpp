@@ -1,12 +1,15 @@
 // A job's stop flag reaches the transfer in flight: a request waiting for a
 // slow reply ends within about a second once the flag is set, in both back
-// ends, and the item is booked as not done.
+// ends. A listing ends at the stop itself and books nothing; a rename already
+// sent ends only once the stop's bound has passed, and is booked of unknown
+// state.
 
 #include <atomic>
 #include <chrono>
 
 #include "support/service_test_fixture.h"
 #include "web/folder_listing.h"
+#include "web/item_request_hold.h"
 #include "web/main_window_controls.h"
 #include "web/rename_batch.h"
 #include "web/rename_item.h"
@@ -22,15 +25,18 @@ constexpr double kStopLimitSeconds = 5.0;
 
 class RequestStopTest : public ServiceTest {
  protected:
-  // Every request to `path` sets `flag` when it arrives and is then answered
+  // Every request to `path` sets `flags` when it arrives and is then answered
   // with `reply` only after kSlowReplyMs.
-  static void StopOnArrival(const std::string& path, std::atomic<bool>* flag, FakeReply reply) {
+  static void StopOnArrival(const std::string& path, std::vector<std::atomic<bool>*> flags,
+                            FakeReply reply) {
     Service().SetHook(
-        [path, flag, reply](const RecordedRequest& request) -> std::optional<FakeReply> {
+        [path, flags, reply](const RecordedRequest& request) -> std::optional<FakeReply> {
           if (request.Path() != path) {
             return std::nullopt;
           }
-          flag->store(true);
+          for (std::atomic<bool>* flag : flags) {
+            flag->store(true);
+          }
           return FakeReply::Slow(kSlowReplyMs, reply);
         });
   }
@@ -45,7 +51,7 @@ TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
     Reset();
     g_useCurl = useCurl;
     std::atomic<bool> stop{false};
-    StopOnArrival("/slow", &stop, FakeReply::Json("{\"late\":1}"));
+    StopOnArrival("/slow", {&stop}, FakeReply::Json("{\"late\":1}"));
     int status = -1;
     const auto start = std::chrono::steady_clock::now();
     const std::string body =
@@ -58,25 +64,29 @@ TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
   g_useCurl = 0;
 }
 
-TEST_F(RequestStopTest, AStoppedRenameOrListingBooksNothing) {
+TEST_F(RequestStopTest, AStopEndsAListingAndItsBoundARenameOfUnknownState) {
   struct Row {
     const char* name;
     const char* path;
     std::function<void()> run;
+    std::string unknownLog;  // the "_未知状态_" log afterwards
   };
+  const std::string reason = std::string(" 原因：") + kUnansweredAtStopReason;
   const Row rows[] = {
       {"single rename", "/api/filemanager",
        [] {
          std::string path = "/docs/old.txt";
          std::string newName = "b.txt";
          EXPECT_FALSE(RenameRemoteItem(path, newName, false, ""));
-       }},
+       },
+       "/docs/old.txt---->b.txt" + reason + "\r\n\r\n"},
       {"batch", "/api/filemanager",
        [this] {
          SubmitRenameBatch(MakeRenameBatchItem(std::to_string(*Tree().FsId("/docs/old.txt")),
                                                "/docs/old.txt", "b.txt"));
-       }},
-      {"folder page", "/api/list", [] { EXPECT_EQ(FetchFolderListPage("/docs", 0, 1), ""); }},
+       },
+       "/docs/old.txt---->b.txt" + reason + "\r\n\r\n"},
+      {"folder page", "/api/list", [] { EXPECT_EQ(FetchFolderListPage("/docs", 0, 1), ""); }, ""},
   };
   for (int useCurl : {0, 1}) {
     for (const Row& row : rows) {
@@ -84,16 +94,18 @@ TEST_F(RequestStopTest, AStoppedRenameOrListingBooksNothing) {
       Reset();
       g_useCurl = useCurl;
       GetControlStore().SetChecked(kRenameSyncRadio, true);
-      StopOnArrival(row.path, &g_renameStopRequested,
+      // A listing ends at the stop; a rename once the stop's bound has passed.
+      StopOnArrival(row.path, {&g_renameStopRequested, &g_renameStopBoundPassed},
                     FakeReply::Json(SyncReply({"/docs/old.txt"})));
       const auto start = std::chrono::steady_clock::now();
       row.run();
       EXPECT_LT(SecondsSince(start), kStopLimitSeconds);
       EXPECT_EQ(RequestsTo(row.path).size(), 1u);
-      EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load() + g_unknownStateCount.load(), 0);
+      EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load(), 0);
+      EXPECT_EQ(g_unknownStateCount.load(), row.unknownLog.empty() ? 0 : 1);
       EXPECT_FALSE(LogExists(kLogRenamed));
       EXPECT_FALSE(LogExists(kLogRenameFailed));
-      EXPECT_FALSE(LogExists(kLogUnknownState));
+      EXPECT_EQ(LogText(kLogUnknownState), row.unknownLog);
       EXPECT_THAT(m_ui.desktop.Boxes(), IsEmpty());
     }
   }

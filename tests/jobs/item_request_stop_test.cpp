@@ -1,0 +1,248 @@
+// A stop or the program's end while the task of a request that changes items
+// is being polled, against the emulator, whose tasks change the tree only
+// some requests after they were taken on: the request under way is followed
+// to its end and booked, so that the logs hold what the service did; when
+// the wait's bound passes first, the item is booked of unknown state.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "copy_job_fixture.h"
+#include "foundation/wait_until.h"
+#include "jobs/archive_job.h"
+#include "jobs/archive_requests.h"
+#include "jobs/copy_job.h"
+#include "jobs/item_request_stop.h"
+#include "jobs/jobs_at_exit.h"
+#include "web/item_request_hold.h"
+#include "web/rename_batch.h"
+#include "web/rename_item.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+enum class Kind { kRename, kBatch, kCopy, kMove };
+enum class End { kStop, kClose };
+
+// Each further request that reaches the service after a task was taken on
+// brings its change one step nearer.
+constexpr int kTaskDelayRequests = 3;
+
+class ItemRequestStopTest : public CopyJobTest {
+ protected:
+  void TearDown() override {
+    ReleaseItemRequests();
+    m_ui.clock.SetAutoAdvance(true);
+    g_archiveStopRequested = false;
+    g_archiveBoundPassed = false;
+    CopyJobTest::TearDown();
+  }
+
+  void Arrange(Kind kind) {
+    Reset();
+    ResetCopyState();
+    UseTree(kind == Kind::kMove
+                ? RemoteTree::FromPaths({"/d/a.txt:1"})
+                : RemoteTree::FromPaths({"/d/a.txt:1", "/d/b.txt:2", "/t/keep.txt:3"}));
+    ModelOptions options;
+    options.taskDelayRequests = kTaskDelayRequests;
+    Service().Model().SetOptions(options);
+    Service().Model().ClearTouched();
+    m_polls = 0;
+    Service().SetHook([this](const RecordedRequest& request) -> std::optional<FakeReply> {
+      if (request.Path() == "/share/taskquery") {
+        ++m_polls;
+      }
+      return std::nullopt;
+    });
+  }
+
+  int64_t FsId(const std::string& path) const { return Tree().Find(path)->fsId; }
+
+  // Starts the kind's request on a worker thread of its own, as its job does.
+  std::thread Start(Kind kind) {
+    const AccountSession session = GetAccountSession();
+    switch (kind) {
+      case Kind::kRename:
+        return std::thread([session] {
+          std::string path = "/d/a.txt";
+          std::string name = "P_a.txt";
+          RenameRemoteItem(session, path, name, false, "");
+        });
+      case Kind::kBatch: {
+        const std::string items =
+            MakeRenameBatchItem(std::to_string(FsId("/d/a.txt")), "/d/a.txt", "P_a.txt") +
+            MakeRenameBatchItem(std::to_string(FsId("/d/b.txt")), "/d/b.txt", "P_b.txt");
+        return std::thread([session, items] { SubmitRenameBatch(session, items); });
+      }
+      case Kind::kCopy:
+        g_copySources = {"/d/a.txt"};
+        GetControlStore().SetChecked(kCopyDestinationOnlyRadio, true);
+        return std::thread([session] { RunCopyJob(session, "/t"); });
+      case Kind::kMove:
+        m_ui.desktop.AnswerNext(kBoxResultOk);  // the archive's summary
+        return std::thread([session] { RunArchiveJob(session, "/d"); });
+    }
+    return {};
+  }
+
+  // Stops (or ends the program) once the worker waits between two polls of
+  // its task, and lets the clock move only while both the stop and the worker
+  // wait, so that the worker's polls, not the test's pace, decide what the
+  // service did before the bound.
+  void StopWhilePolled(Kind kind, End end, std::int64_t waitMs) {
+    m_ui.clock.SetAutoAdvance(false);
+    std::thread worker = Start(kind);
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_polls.load() > 0 && m_ui.clock.BlockedSleepers() > 0; }, 30000));
+    std::atomic<bool> stopping{true};
+    std::thread stepper([&] {
+      while (stopping) {
+        if (m_ui.clock.BlockedSleepers() >= 2) {
+          m_ui.clock.Advance(50);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    bool inTime = false;
+    if (end == End::kClose) {
+      inTime = StopJobsForExit(waitMs);
+    } else if (kind == Kind::kCopy) {
+      inTime = StopCopyJobRequests(waitMs);
+    } else {
+      inTime = StopRenameTaskRequests(waitMs);
+    }
+    stopping = false;
+    stepper.join();
+    EXPECT_EQ(inTime, waitMs > 0);
+    EXPECT_EQ(ItemRequestsUnderWay(), 0) << "booked before the wait ended";
+    m_ui.clock.SetAutoAdvance(true);
+    worker.join();
+    if (end == End::kClose) {
+      ReleaseItemRequests();
+    }
+  }
+
+  // Every log of "demo" of `kind`, whatever its stamp.
+  std::string Logs(const char* kind) const {
+    std::string prefix;
+    {
+      std::lock_guard lock(g_counterLock);
+      prefix = std::filesystem::path(FileSystemPathFromText(ResultLogPath("demo", kind, "")))
+                   .stem()
+                   .string();
+    }
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+        text += ReadFile(entry.path().string());
+      }
+    }
+    return text;
+  }
+
+  // The fs_ids the service changed by operations of `operation`.
+  std::vector<int64_t> Changed(const std::string& operation) const {
+    std::vector<int64_t> changed;
+    for (const TouchedItems& touched : Service().Model().Touched()) {
+      if (touched.operation == operation) {
+        changed.insert(changed.end(), touched.fsIds.begin(), touched.fsIds.end());
+      }
+    }
+    return changed;
+  }
+
+  std::atomic<int> m_polls{0};
+};
+
+struct Row {
+  const char* name;
+  Kind kind;
+  End end;
+};
+
+const Row kRows[] = {
+    {"a stop while a rename task is polled", Kind::kRename, End::kStop},
+    {"the end while a rename task is polled", Kind::kRename, End::kClose},
+    {"a stop while a batch task is polled", Kind::kBatch, End::kStop},
+    {"the end while a batch task is polled", Kind::kBatch, End::kClose},
+    {"a stop while a copy task is polled", Kind::kCopy, End::kStop},
+    {"the end while a copy task is polled", Kind::kCopy, End::kClose},
+    {"the end while a move is polled (the archive has no stop)", Kind::kMove, End::kClose},
+};
+
+const std::string kReason = std::string(" 原因：") + kUnansweredAtStopReason;
+
+TEST_F(ItemRequestStopTest, TheTaskUnderWayIsFollowedToItsEndAndBookedAsTheServiceDidIt) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    Arrange(row.kind);
+    const int64_t a = FsId("/d/a.txt");
+    const int64_t b = row.kind == Kind::kMove ? 0 : FsId("/d/b.txt");
+    StopWhilePolled(row.kind, row.end, kStopBookingWaitMs);
+    EXPECT_EQ(Logs(kLogUnknownState), "");
+    switch (row.kind) {
+      case Kind::kRename:
+        EXPECT_EQ(Changed("rename"), (std::vector<int64_t>{a}));
+        EXPECT_EQ(Logs(kLogRenamed), "/d/a.txt---->P_a.txt\r\n");
+        EXPECT_EQ(g_renamedCount.load(), 1);
+        break;
+      case Kind::kBatch:
+        EXPECT_EQ(Changed("rename"), (std::vector<int64_t>{a, b}));
+        EXPECT_EQ(Logs(kLogRenamed), "/d/a.txt---->P_a.txt\r\n\r\n/d/b.txt---->P_b.txt\r\n\r\n");
+        EXPECT_EQ(g_renamedCount.load(), 2);
+        break;
+      case Kind::kCopy:
+        EXPECT_EQ(Changed("copy"), (std::vector<int64_t>{a}));
+        EXPECT_THAT(Logs(kLogCopied), HasSubstr("\"path\":\"/d/a.txt\",\"dest\":\"/t\""));
+        EXPECT_EQ(g_copiedCount.load(), 1);
+        break;
+      case Kind::kMove:
+        EXPECT_EQ(Changed("move"), (std::vector<int64_t>{a}));
+        EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/d/a/a.txt:1"}));
+        EXPECT_EQ(ErrTxt(), "");
+        break;
+    }
+  }
+}
+
+TEST_F(ItemRequestStopTest, ATaskNotEndedWhenTheBoundPassesIsBookedOfUnknownState) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    Arrange(row.kind);
+    const RemoteTree before = Tree();
+    StopWhilePolled(row.kind, row.end, 0);
+    // The service has not done it yet: nothing changed (but the archive's
+    // new folder), nothing is booked as done or failed, and the item is named
+    // of unknown state.
+    EXPECT_EQ(Tree(),
+              row.kind == Kind::kMove ? RemoteTree::FromPaths({"/d/a.txt:1", "/d/a/"}) : before);
+    EXPECT_EQ(Logs(kLogRenamed) + Logs(kLogRenameFailed) + Logs(kLogCopied) + Logs(kLogCopyFailed),
+              "");
+    switch (row.kind) {
+      case Kind::kRename:
+        EXPECT_EQ(Logs(kLogUnknownState), "/d/a.txt---->P_a.txt" + kReason + "\r\n\r\n");
+        EXPECT_EQ(g_unknownStateCount.load(), 1);
+        break;
+      case Kind::kBatch:
+        EXPECT_EQ(Logs(kLogUnknownState), "/d/a.txt---->P_a.txt" + kReason + "\r\n\r\n" +
+                                              "/d/b.txt---->P_b.txt" + kReason + "\r\n\r\n");
+        EXPECT_EQ(g_unknownStateCount.load(), 2);
+        break;
+      case Kind::kCopy:
+        EXPECT_THAT(
+            Logs(kLogUnknownState),
+            HasSubstr("\"path\":\"/d/a.txt\",\"dest\":\"/t\",\"newname\":\"a.txt\"}]  " + kReason));
+        EXPECT_EQ(g_copiedCount.load() + g_copyFailedCount.load(), 0);
+        break;
+      case Kind::kMove:
+        EXPECT_EQ(Logs(kLogUnknownState), "/d/a.txt----->到：/d/a  " + kReason + "\r\n");
+        break;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The stop buttons of the rename task and of the copy job while a request of
+// their job that changes items is under way: the button waits for it to be
+// booked, up to the stop's bound from the click, and only when the bound
+// passes first does it raise the job's bound flag, which ends that request.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "jobs/copy_job_state.h"
+#include "jobs/item_request_stop.h"
+#include "platform/control_store.h"
+#include "support/scripted_desktop_guard.h"
+#include "ui/copy_controls.h"
+#include "ui/option_guards.h"
+#include "web/item_request_hold.h"
+#include "web/main_window_controls.h"
+#include "web/rename_task_state.h"
+
+namespace {
+
+struct Button {
+  const char* name;
+  ItemRequestJob job;
+  const char* startButton;
+  std::function<void()> press;
+  std::atomic<bool>* stop;
+  std::atomic<bool>* boundPassed;
+};
+
+const Button kButtons[] = {
+    {"rename task", ItemRequestJob::kRenameTask, kStartRenameButton, [] { StopRenameJob(); },
+     &g_renameStopRequested, &g_renameStopBoundPassed},
+    {"copy job", ItemRequestJob::kCopyJob, kStartCopyButton, [] { StopCopyJob(); },
+     &g_copyStopRequested, &g_copyStopBoundPassed},
+};
+
+class StopButtonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    GetControlStore().Clear();
+    g_renameStopRequested = false;
+    g_renameStopBoundPassed = false;
+    ZeroCopyJobState();
+  }
+
+  // Presses the button while a request of its job is under way on a thread
+  // of its own, which ends at the stop itself (answered in time) or only at
+  // the bound. The clock moves only while the button waits and that request
+  // can no longer end by the stop.
+  void PressWhileUnderWay(const Button& button, bool answeredInTime) {
+    GetControlStore().SetEnabled(button.startButton, false);  // the job runs
+    m_pressed = false;
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    std::thread request([&] {
+      const ItemRequestScope underWay(button.job);
+      started = true;
+      std::atomic<bool>& endsAt = answeredInTime ? *button.stop : *button.boundPassed;
+      // A button that returns without waiting ends it too, so that such a
+      // button fails the test instead of hanging it.
+      while (!endsAt.load() && !m_pressed.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ended = true;
+    });
+    while (!started.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ui.clock.SetAutoAdvance(false);
+    std::atomic<bool> pressing{true};
+    std::thread stepper([&] {
+      while (pressing.load()) {
+        if (ui.clock.BlockedSleepers() > 0 && (!answeredInTime || ended.load())) {
+          ui.clock.Advance(100);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    ui.desktop.AnswerNext(kBoxResultYes);
+    button.press();
+    m_underWayAfterPress = ItemRequestsUnderWay(button.job);
+    m_pressed = true;
+    pressing = false;
+    stepper.join();
+    ui.clock.SetAutoAdvance(true);
+    request.join();
+  }
+
+  ScriptedDesktopGuard ui;
+  int m_underWayAfterPress = -1;
+  std::atomic<bool> m_pressed{false};
+};
+
+TEST_F(StopButtonsTest, TheButtonWaitsForTheRequestUnderWayAndCutsItOffOnlyAtTheBound) {
+  for (const Button& button : kButtons) {
+    for (const bool answeredInTime : {true, false}) {
+      SCOPED_TRACE(std::string(button.name) +
+                   (answeredInTime ? ": answered in time" : ": not answered by the bound"));
+      Clear();
+      const std::int64_t before = ui.clock.SteadyMs();
+      PressWhileUnderWay(button, answeredInTime);
+      const std::int64_t waited = ui.clock.SteadyMs() - before;
+      EXPECT_TRUE(button.stop->load());
+      EXPECT_EQ(m_underWayAfterPress, 0) << "booked before the button returned";
+      EXPECT_EQ(button.boundPassed->load(), !answeredInTime);
+      if (answeredInTime) {
+        EXPECT_LT(waited, kStopBookingWaitMs);
+      } else {
+        EXPECT_GE(waited, kStopBookingWaitMs);
+        EXPECT_LT(waited, kStopBookingWaitMs + kGiveUpBookingWaitMs);
+      }
+    }
+  }
+}
+
+}  // namespace
