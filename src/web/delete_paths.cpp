@@ -137,7 +137,7 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
     if (deleted[i]) {
       deletedLog.Append(name);
     } else {
-      failedLog.Append(name + reason + reply);
+      failedLog.Append(name + reason + ReplyInLog(reply));
     }
     PumpMessages();
   }

@@ -273,7 +273,7 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
       }
       if (unnamedUndecided) {
         ++g_unknownStateCount;
-        unknown.Append(item.path + "---->" + item.newName + " 原因：" + reply + "\r\n");
+        unknown.Append(item.path + "---->" + item.newName + " 原因：" + ReplyInLog(reply) + "\r\n");
       } else {
         ++g_renamedCount;
         ++renamedItems;
@@ -353,5 +353,5 @@ void SubmitRenameBatch(const AccountSession& session, const std::string& items, 
   }
   std::lock_guard lock(g_counterLock);
   g_unknownStateCount += count;
-  BookAll(session, decoded, kLogUnknownState, " 原因：" + reply + "\r\n");
+  BookAll(session, decoded, kLogUnknownState, " 原因：" + ReplyInLog(reply) + "\r\n");
 }

@@ -281,7 +281,7 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   ++(Busy(reply) ? g_waitCount : g_renameFailedCount);
   AppendResultLogEntry(request.session.user, kLogRenameFailed,
                        decodedOld + "---->" + (decodedNew.empty() ? newName : decodedNew) +
-                           "   失败原因：" + RemoveBlankLines(RenameFailureReason(reply)) +
-                           "\r\n\r\n");
+                           "   失败原因：" +
+                           ReplyInLog(RemoveBlankLines(RenameFailureReason(reply))) + "\r\n\r\n");
   return false;
 }

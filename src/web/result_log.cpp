@@ -94,3 +94,15 @@ bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::str
   ResultLog log(user, kind);
   return log.Append(entry);
 }
+
+std::string ReplyInLog(std::string_view reply) {
+  std::string out;
+  out.reserve(reply.size());
+  for (size_t i = 0; i < reply.size(); ++i) {
+    out += reply[i];
+    if (reply[i] == '\\' && i + 1 < reply.size() && reply[i + 1] == 'u') {
+      out += "u005C";
+    }
+  }
+  return out;
+}

@@ -71,6 +71,11 @@ class ResultLog {
   bool m_reported = false;
 };
 
+// A service reply as an entry's text: the entries are the program's text, in
+// which a backslash-u stands for a character, so each backslash-u the reply
+// holds is written as its notation; the log then shows the reply as received.
+std::string ReplyInLog(std::string_view reply);
+
 // The status line and "err.txt" line of a result log that cannot be written.
 std::string ResultLogFailureText(std::string_view path);
 

@@ -126,7 +126,8 @@ class ItemRequestStopTest : public CopyJobTest {
     }
   }
 
-  // Every log of "demo" of `kind`, whatever its stamp.
+  // Every log of "demo" of `kind`, whatever its stamp, as the program's text
+  // (the files are UTF-8).
   std::string Logs(const char* kind) const {
     std::string prefix;
     {
@@ -141,7 +142,7 @@ class ItemRequestStopTest : public CopyJobTest {
         text += ReadFile(entry.path().string());
       }
     }
-    return text;
+    return LogBytesAsText(text);
   }
 
   // The fs_ids the service changed by operations of `operation`.
