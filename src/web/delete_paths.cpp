@@ -70,17 +70,6 @@ bool FollowTask(const AccountSession& session, const std::string& taskId, std::s
   return true;
 }
 
-// A path as the service reads it from the body: percent-decoded, then read
-// as the JSON string it is, as UTF-16 code units (the form of
-// NamedOutcome::key).
-std::string PathUnits(const std::string& encodedPath) {
-  JsonDocument document;
-  if (document.ParseUtf8("[\"" + UrlDecodeText(encodedPath, false) + "\"]")) {
-    return JsonTextUnits(document, "[0]");
-  }
-  return CutUtf16AtNul(Utf8TextToUtf16(UrlDecodeText(encodedPath, false)));
-}
-
 // The paths a delete reply gives as deleted: every path on the success
 // markers; on a task that ended with a list of entries, every path but those
 // its entries name with an error (a failed task lists only the paths that
@@ -117,7 +106,7 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
                   const std::string& reply, bool followedTask) {
   std::vector<std::string> pathUnits;
   for (const std::string& path : paths) {
-    pathUnits.push_back(PathUnits(path));
+    pathUnits.push_back(JsonEncodedNameUnits(path));
   }
   std::lock_guard lock(g_counterLock);
   const std::vector<bool> deleted = DeletedPaths(pathUnits, reply, followedTask);

@@ -1,5 +1,6 @@
 #include "web/remote_name_text.h"
 
+#include "data/json_document.h"
 #include "foundation/hex_digit.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
@@ -7,6 +8,7 @@
 #include "foundation/url_encoding.h"
 #include "platform/code_page_codec.h"
 #include "web/service_text.h"
+#include "web/task_list_entries.h"
 
 namespace {
 
@@ -37,43 +39,6 @@ std::string JsonEscapedUtf8(const std::string& utf8) {
   }
   return out;
 }
-
-namespace {
-
-// What a JSON reader takes a string's text for (the inverse of
-// JsonEscapedUtf8), over code units: \" \\ \/ \b \f \n \r \t and \u with four hex
-// digits become their character; any other backslash stands.
-std::u16string JsonUnescaped(std::u16string_view text) {
-  static constexpr std::u16string_view kEscaped = u"\"\\/bfnrt";
-  static constexpr std::u16string_view kMeant = u"\"\\/\b\f\n\r\t";
-  std::u16string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const size_t named = i + 1 < text.size() && text[i] == u'\\' ? kEscaped.find(text[i + 1])
-                                                                 : std::u16string_view::npos;
-    if (named != std::u16string_view::npos) {
-      out += kMeant[named];
-      ++i;
-      continue;
-    }
-    int unit = -1;
-    if (text.substr(i, 2) == u"\\u" && i + 6 <= text.size()) {
-      unit = 0;
-      for (size_t k = i + 2; k < i + 6 && unit >= 0; ++k) {
-        const int digit = HexDigitValue(text[k]);
-        unit = digit < 0 ? -1 : unit * 16 + digit;
-      }
-    }
-    if (unit >= 0) {
-      out += static_cast<char16_t>(unit);
-      i += 5;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string JsonEscapeEncodedText(const std::string& encoded) {
   std::string out;
@@ -145,8 +110,15 @@ std::string RemoteNameFromEncoded(const std::string& encoded) {
   return RemoteNameFromUtf16(Utf8TextToUtf16(UrlDecodeText(encoded, false)));
 }
 
+std::string JsonEncodedNameUnits(const std::string& encoded) {
+  const std::string json = UrlDecodeText(encoded, false);
+  JsonDocument document;
+  if (document.ParseUtf8("[\"" + json + "\"]")) {
+    return JsonTextUnits(document, "[0]");
+  }
+  return CutUtf16AtNul(Utf8TextToUtf16(json));
+}
+
 std::string RemoteNameFromJsonEncoded(const std::string& encoded) {
-  const std::u16string json =
-      LeBytesToUtf16(CutUtf16AtNul(Utf8TextToUtf16(UrlDecodeText(encoded, false))));
-  return RemoteNameFromUtf16(Utf16ToLeBytes(JsonUnescaped(json)));
+  return RemoteNameFromUtf16(JsonEncodedNameUnits(encoded));
 }

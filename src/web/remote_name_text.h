@@ -65,5 +65,10 @@ std::string RemoteNameFromUtf16(const std::string& utf16);
 std::string RemoteNameFromEncoded(const std::string& encoded);
 
 // A name or path as EncodeRemoteJsonText gives it (a string of a JSON text,
-// percent-encoded) in the same display form: the name the service reads.
+// percent-encoded) as the service reads it: percent-decoded, then read as the
+// JSON string it is, as UTF-16 code units (little-endian bytes, the form of
+// NamedOutcome::key); text that is no JSON string is taken as it stands.
+std::string JsonEncodedNameUnits(const std::string& encoded);
+
+// The same name in the display form above.
 std::string RemoteNameFromJsonEncoded(const std::string& encoded);
