@@ -1,6 +1,6 @@
 // The program's entry: the environment Qt starts in, the Qt application with
-// its Chinese texts and its font, the Qt sides of the desktop, the window system, the file
-// dialogs and dropped files, then the run itself.
+// its Chinese texts and its font, the Qt sides of the desktop, the window
+// system, the file dialogs and dropped files, then the run itself.
 
 #include <QApplication>
 
