@@ -1,6 +1,6 @@
-// The program's entry: the environment Qt starts in, the Qt application and
-// its Chinese texts, the Qt sides of the desktop, the window system, the file
-// dialogs and dropped files, then the run itself.
+// The program's entry: the environment Qt starts in, the Qt application with
+// its Chinese texts and its font, the Qt sides of the desktop, the window
+// system, the file dialogs and dropped files, then the run itself.
 
 #include <QApplication>
 
@@ -16,6 +16,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/runtime_folder.h"
 #include "platform/window_system.h"
+#include "ui/emoji_font.h"
 #include "ui/signin/browser_start.h"
 #include "ui/start_up.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         "Qt's own dialogs stay English\n",
         stderr);
   }
+  UseColourEmojiFont();
   // They live to the process end: the main window's destroy handler ends the
   // process without running destructors.
   auto* desktop = new QtDesktop;

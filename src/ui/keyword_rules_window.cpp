@@ -16,6 +16,7 @@
 #include "ui/keyword_rules.h"
 #include "ui/maker_pages.h"
 #include "ui/qt_text.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ KeywordRulesWindow* OpenKeywordRulesWindow(QWidget* owner) {
   auto* window = new KeywordRulesWindow(owner);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->OnCreated();
+  PlaceOverOwner(*window);
   window->show();
   open = window;
   return window;

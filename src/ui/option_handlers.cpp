@@ -13,6 +13,7 @@
 #include "ui/qt_text.h"
 #include "ui/rename_preview.h"
 #include "ui/settings_help_window.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void InstallOptionHandlers(MainWindowHandlers& handlers, MainWindow* window) {
   };
   handlers.openSettingsHelpWindow = [window] {
     SettingsHelpWindow help(window);
+    PlaceOverOwner(help);
     help.exec();
   };
   handlers.openKeywordRulesWindow = [window] { OpenKeywordRulesWindow(window); };

@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/process_start.h"
 #include "platform/staged_file.h"
+#include "platform/windows_programs.h"
 #include "ui/file_version.h"
 #include "ui/start_up.h"
 #include "ui/update_manifest.h"
@@ -62,16 +63,25 @@ bool GiveUp(UpdateSession& session, const char* text, int timeoutMs = kNoticeTim
   return false;
 }
 
-// The updater can never start on this system: starting again cannot help, so
-// the start button stays disabled. The window says why above the change notes
-// and offers the download page, and so does the box.
-bool CannotRunHere(UpdateSession& session) {
-  ControlStore& store = *session.store;
+bool UpdaterRunsHere(const UpdaterServices& services) {
+  return !services.updaterRunsHere || services.updaterRunsHere();
+}
+
+// Heads the change notes with the line that the updater cannot run here,
+// once.
+void SayCannotRunHereInNotes(ControlStore& store) {
   const std::string notes = store.Text(kUpdateNotesBox);
   if (notes.rfind(kCannotRunHere, 0) != 0) {
     store.SetText(kUpdateNotesBox, std::string(kCannotRunHere) + "\r\n\r\n" + notes);
   }
-  store.SetEnabled(kUpdateDownloadButton, true);
+}
+
+// The updater can never start on this system: starting again cannot help, so
+// the start button stays disabled. The window says why above the change notes
+// and offers the download page, and so does the box.
+bool CannotRunHere(UpdateSession& session) {
+  SayCannotRunHereInNotes(*session.store);
+  session.store->SetEnabled(kUpdateDownloadButton, true);
   Notice(kCannotRunHere);
   return false;
 }
@@ -127,7 +137,8 @@ bool IsWebAddress(const std::string& url) {
 }  // namespace
 
 UpdaterServices MakeUpdaterServices(std::function<void()> endProgram) {
-  return {&StartDetachedProcess, &ReadFileVersionText, std::move(endProgram)};
+  return {&StartDetachedProcess, &ReadFileVersionText, std::move(endProgram),
+          [] { return WindowsProgramsRunHere(); }};
 }
 
 bool UpdaterVersionAccepted(const std::string& versionText) {
@@ -176,6 +187,9 @@ void FetchUpdateInfo(UpdateSession& session) {
   } else if (entry->explain.empty()) {
     store.SetText(kUpdateNotesBox, kNothingFound);
   } else {
+    if (!UpdaterRunsHere(session.services)) {
+      SayCannotRunHereInNotes(store);
+    }
     store.SetEnabled(kUpdateStartButton, true);
     store.SetEnabled(kUpdateDownloadButton, true);
   }
@@ -190,6 +204,10 @@ void StartUpdate(const std::shared_ptr<UpdateSession>& session) {
 bool LaunchUpdater(UpdateSession& session) {
   if (GetUpdateDownloadUrl().empty()) {
     return GiveUp(session, kNoManifest, 0);
+  }
+  // No updater, downloaded or not, could start here: nothing is fetched.
+  if (!UpdaterRunsHere(session.services)) {
+    return CannotRunHere(session);
   }
   const std::string updater = RunDirectoryPath(kUpdaterFileName);
   if (!FileExists(updater)) {
@@ -237,6 +255,10 @@ void OpenDownloadPage(const UpdaterServices& services) {
   if (url.empty() || !IsWebAddress(url)) {
     return;
   }
-  ShellOpen(url);
-  services.endProgram();
+  // Not opened: the box has shown the address, and the program stays so
+  // that it can be copied from there.
+  constexpr int kOpenedAbove = 32;
+  if (ShellOpen(url) > kOpenedAbove) {
+    services.endProgram();
+  }
 }

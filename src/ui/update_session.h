@@ -32,6 +32,9 @@ struct UpdaterServices {
   std::function<std::string(const std::string& path, std::string& error)> readVersion;
   // Ends the program (MainWindow::RequestEndProgram).
   std::function<void()> endProgram;
+  // Whether this system can run the updater, a Windows program, at all
+  // (WindowsProgramsRunHere). Unset counts as yes.
+  std::function<bool()> updaterRunsHere;
 };
 
 // The program's own services, ending through `endProgram`.
@@ -61,7 +64,9 @@ inline constexpr const char* kUpdateFocusBox = "编辑框2";
 bool UpdaterVersionAccepted(const std::string& versionText);
 
 // Fills the window from the manifest (worker thread of the window). A forced
-// newer version starts the update at once and ends the program.
+// newer version starts the update at once and ends the program. Where the
+// updater cannot run on this system, the change notes of a newer version are
+// headed by a line that says so and points to "手动下载".
 void FetchUpdateInfo(UpdateSession& session);
 
 // The click on "开始更新": disables the button and runs LaunchUpdater on a new
@@ -72,9 +77,12 @@ void StartUpdate(const std::shared_ptr<UpdateSession>& session);
 // program. True when the updater was started (the program is then ending);
 // false after every other path, which enables the start button again, except
 // when the updater is a program this system cannot run: then the window and a
-// box say so and point to "手动下载", and the start button stays disabled.
+// box say so and point to "手动下载", the start button stays disabled, and
+// nothing is downloaded or started.
 bool LaunchUpdater(UpdateSession& session);
 
 // The click on "手动下载": opens the download address (http and https only)
-// and ends the program; anything else does nothing.
+// and ends the program once the page has opened; where it could not be opened
+// the box shows the address and the program goes on, so that it can be
+// copied. Anything but a web address does nothing.
 void OpenDownloadPage(const UpdaterServices& services);

@@ -13,6 +13,7 @@
 #include "ui/control_binding.h"
 #include "ui/qt_text.h"
 #include "ui/start_up.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -100,5 +101,6 @@ void UpdateWindow::OnCreated() {
 void OpenUpdateWindowModal(const UpdaterServices& services, QWidget* owner) {
   UpdateWindow window(services, owner);
   window.OnCreated();
+  PlaceOverOwner(window);
   window.exec();
 }

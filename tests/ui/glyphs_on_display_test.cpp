@@ -1,7 +1,8 @@
 // Remote names from phones and from other scripts are drawn, not shown as
 // empty boxes: in the remote tree on a real X server (ui_test_main.cpp starts
 // Xvfb for this test; fonts come through the system's font configuration as
-// on a desktop) and in the fonts of the edits and the message boxes.
+// on a desktop) and in the fonts of the edits and the message boxes, the
+// emoji in colour.
 
 #include "ui/remote_tree_view.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -19,19 +21,58 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/design_font.h"
+#include "ui/emoji_font.h"
 #include "ui_test_support.h"
 #include "web/folder_tree_model.h"
 
 namespace {
 
-// What the users named their folders; each must draw.
+// What users name their folders; each must draw.
 const QString kNames = QStringLiteral("🎉 📦 🎈 😀 한 中");
+// The emoji among them, which draw in colour. 😀 has an outline glyph in
+// DejaVu Sans, the others do not.
+const QStringList kEmoji = {QStringLiteral("🎉"), QStringLiteral("📦"), QStringLiteral("🎈"),
+                            QStringLiteral("😀")};
 // A private-use character of the last plane: no installed font holds it, so it
 // draws as the empty box a missing glyph leaves.
 const QString kNoFontHasIt = QString::fromUcs4(U"\U0010FFFD");
+
+// Whether `image` holds a coloured pixel where it differs from `ground` (an
+// image of the same size without the text; none: every pixel counts): black
+// text on a white ground holds only greys, an emoji drawn from a colour font
+// does not.
+bool HasColour(const QImage& image, const QImage& ground = {}) {
+  constexpr int kGreyTolerance = 40;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (!ground.isNull() && ground.valid(x, y) && ground.pixelColor(x, y) == pixel) {
+        continue;
+      }
+      const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                         std::min({pixel.red(), pixel.green(), pixel.blue()});
+      if (spread > kGreyTolerance) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// `text` drawn in black with `font` on white.
+QImage Drawn(const QString& text, const QFont& font) {
+  QImage image(96, 48, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(image.rect(), Qt::AlignCenter, text);
+  return image;
+}
 
 std::string Utf16(const QString& text) {
   return std::string(reinterpret_cast<const char*>(text.utf16()),
@@ -62,6 +103,8 @@ class GlyphsOnDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // As the program sets its font at start-up.
+    UseColourEmojiFont();
     UseDesignFont(m_widget);
     m_widget.setHeaderHidden(true);
     m_widget.setSelectionMode(QAbstractItemView::NoSelection);
@@ -117,6 +160,8 @@ TEST_F(GlyphsOnDisplayTest, EveryNameDrawsInTheTree) {
     EXPECT_TRUE(row != emptyBox) << "drawn as an empty box";
     EXPECT_TRUE(row != blank) << "nothing drawn";
     EXPECT_EQ(WithoutGlyph(name, m_widget.font()), QString());
+    // The folder image beside the name is in colour: only the name counts.
+    EXPECT_EQ(HasColour(row, blank), kEmoji.contains(name)) << "colour";
   }
 }
 
@@ -142,6 +187,11 @@ TEST_F(GlyphsOnDisplayTest, EveryNameHasAGlyphInTheEditsAndBoxes) {
     // The check can fail: a character no font has is reported.
     EXPECT_EQ(WithoutGlyph(kNoFontHasIt, row.font), kNoFontHasIt);
     EXPECT_EQ(WithoutGlyph(kNames, row.font), QString());
+    // The check can fail: black text is grey only.
+    EXPECT_FALSE(HasColour(Drawn(QStringLiteral("中 한 A"), row.font)));
+    for (const QString& emoji : kEmoji) {
+      EXPECT_TRUE(HasColour(Drawn(emoji, row.font))) << emoji.toStdString() << " not in colour";
+    }
   }
 }
 

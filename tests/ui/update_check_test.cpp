@@ -96,6 +96,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
     std::filesystem::create_directories(m_folder.Path());
     m_started.clear();
     m_startResult = ProcessStartResult::kStarted;
+    m_updaterRunsHere = true;
     m_ends = 0;
     m_closes = 0;
     m_boxMark = m_ui.desktop.Boxes().size();
@@ -138,6 +139,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
       return m_updaterVersion;
     };
     session->services.endProgram = [this] { ++m_ends; };
+    session->services.updaterRunsHere = [this] { return m_updaterRunsHere; };
     session->closeWindow = [this] { ++m_closes; };
     return session;
   }
@@ -166,6 +168,7 @@ class UpdateTest : public EmulatorFixture<::testing::Test> {
   ScriptedDesktopGuard m_ui;
   std::vector<std::pair<std::string, std::string>> m_started;
   ProcessStartResult m_startResult = ProcessStartResult::kStarted;
+  bool m_updaterRunsHere = true;
   std::string m_updaterVersion = "1.1.0.0";
   std::string m_versionAsked;
   int m_ends = 0;
@@ -583,6 +586,59 @@ TEST_F(UpdateTest, AnUpdaterThisSystemCannotRunIsNeverOfferedAgain) {
   EXPECT_EQ(m_ends, 1);
 }
 
+// Where no Windows program can run, the first click says so: whatever
+// updater lies there, nothing is downloaded, written or started, and the
+// window has said it above the change notes since it opened.
+TEST_F(UpdateTest, WhereTheUpdaterCanNeverRunTheFirstClickSaysSo) {
+  const std::string cannotRun =
+      "自动升级程序.exe 是 Windows 程序，不能在本系统上运行，所以本软件不能在这里自动更新。\r\n"
+      "请点击 手动下载 按钮，下载最新的压缩包解压后替换，不会影响原设置。";
+  const struct {
+    const char* name;
+    std::string updaterBefore;  // "-": no updater
+    std::string version;
+  } rows[] = {
+      {"no updater", "-", ""},
+      {"a recent updater", "MZ old", "1.1.0.0"},
+      {"an updater too old", "MZ old", "1.0.9.9"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    m_updaterRunsHere = false;
+    m_updaterVersion = row.version;
+    if (row.updaterBefore != "-") {
+      std::ofstream(UpdaterFile()) << row.updaterBefore;
+    }
+    UseManifest(Manifest({Entry("quillmere", "11300", "false", "new")}));
+    const auto session = NewSession();
+    FetchUpdateInfo(*session);
+    EXPECT_EQ(session->store->Text(kUpdateNotesBox), cannotRun + "\r\n\r\nnew");
+    EXPECT_TRUE(session->store->Enabled(kUpdateStartButton));
+    EXPECT_TRUE(session->store->Enabled(kUpdateDownloadButton));
+    ExpectBoxes({});
+
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    session->store->SetEnabled(kUpdateStartButton, false);  // as the click does
+    EXPECT_FALSE(LaunchUpdater(*session));
+    ASSERT_EQ(Boxes().size(), 1u);
+    ExpectBoxes({cannotRun});
+    EXPECT_EQ(Boxes()[0].type, 64);
+    EXPECT_TRUE(Service().RequestsTo(kUpdaterPath).empty());
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_FALSE(std::filesystem::exists(HandoffFile()));
+    if (row.updaterBefore == "-") {
+      EXPECT_FALSE(std::filesystem::exists(UpdaterFile()));
+    } else {
+      EXPECT_EQ(ReadFileBytes(UpdaterFile()), row.updaterBefore);
+    }
+    EXPECT_FALSE(session->store->Enabled(kUpdateStartButton));
+    EXPECT_TRUE(session->store->Enabled(kUpdateDownloadButton));
+    EXPECT_EQ(session->store->Text(kUpdateNotesBox), cannotRun + "\r\n\r\nnew");
+  }
+}
+
 // The real process start: an executable file of a kind the kernel cannot run
 // (as a Windows program is where nothing is set up to run one) is told from a
 // start that merely failed.
@@ -607,21 +663,40 @@ TEST_F(UpdateTest, StartingWithoutManifestDataOnlySaysSo) {
 }
 
 TEST_F(UpdateTest, TheDownloadPageOpensOnlyWebAddresses) {
+  const std::string https = "https://example.test/x.zip";
   const struct {
-    const char* url;
+    std::string url;
+    int openResult;  // what opening the page gives
     bool opens;
-  } rows[] = {{"https://example.test/x.zip", true}, {"HTTP://example.test/x.zip", true},
-              {"file:///etc/passwd", false},        {"/usr/bin/xterm", false},
-              {"javascript:alert(1)", false},       {"", false}};
+    bool ends;
+  } rows[] = {{https, 42, true, true},
+              {"HTTP://example.test/x.zip", 42, true, true},
+              // No browser: the box shows the address and the program stays
+              // so that the address can be copied.
+              {https, 2, true, false},
+              {"file:///etc/passwd", 42, false, false},
+              {"/usr/bin/xterm", 42, false, false},
+              {"javascript:alert(1)", 42, false, false},
+              {"", 42, false, false}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.url);
+    SCOPED_TRACE(row.url + " " + std::to_string(row.openResult));
     ScriptedDesktopGuard ui;
+    ui.desktop.SetOpenResult(row.openResult);
+    const bool failsToOpen = row.opens && !row.ends;
+    if (failsToOpen) {
+      ui.desktop.AnswerNext(kBoxResultOk);
+    }
     m_ends = 0;
     SetUpdateDownloadUrl(row.url);
     OpenDownloadPage(NewSession()->services);
     EXPECT_EQ(ui.desktop.OpenedTargets(),
               row.opens ? std::vector<std::string>{row.url} : std::vector<std::string>{});
-    EXPECT_EQ(m_ends, row.opens ? 1 : 0);
+    EXPECT_EQ(m_ends, row.ends ? 1 : 0);
+    const std::vector<RecordedBox> boxes = ui.desktop.Boxes();
+    ASSERT_EQ(boxes.size(), failsToOpen ? 1u : 0u);
+    if (failsToOpen) {
+      EXPECT_NE(boxes[0].text.find(row.url), std::string::npos) << boxes[0].text;
+    }
   }
 }
 
@@ -657,18 +732,24 @@ TEST_F(UpdateTest, TheFileVersionTextFollowsTheVersionLookups) {
 class UpdateWindowTest : public UpdateTest {
  protected:
   UpdaterServices FakeServices() { return NewSession()->services; }
+
+  // Shows the window, runs its created handler and waits for its fetch. The
+  // fetch has then made all its writes, so the calls that bring them to the
+  // controls are all queued: each of them runs, not only the first few.
+  static std::shared_ptr<UpdateSession> ShowAndFetch(UpdateWindow& window) {
+    window.show();
+    window.OnCreated();
+    const auto session = window.Session();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return session->fetchFinished.load(); }));
+    QCoreApplication::sendPostedEvents();
+    return session;
+  }
 };
 
 TEST_F(UpdateWindowTest, TheWindowShowsTheNewestVersionInItsOwnControls) {
   GetControlStore().SetText("透明标签2", "main window label");
   UpdateWindow window(FakeServices());
-  window.show();
-  window.OnCreated();
-  const auto session = window.Session();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return session->fetchFinished.load(); }));
-  // The fetch has made all its writes, so the calls that bring them to the
-  // controls are all queued: run every one of them, not only the first few.
-  QCoreApplication::sendPostedEvents();
+  const auto session = ShowAndFetch(window);
   EXPECT_TRUE(window.findChild<QAbstractButton*>(Q(u"按钮_开始更新程序"))->isEnabled());
   EXPECT_TRUE(window.findChild<QAbstractButton*>(Q(u"按钮2"))->isEnabled());
   EXPECT_EQ(window.findChild<QLabel*>(Q(u"透明标签1"))->text(),
@@ -756,6 +837,30 @@ TEST_F(UpdateWindowTest, TheUpdatesBoxesStandInFrontOfTheUpdateWindow) {
   window.close();
 }
 
+// Where the updater can never run, the window says so when it opens, and the
+// first click on "开始更新" says it in a box and fetches nothing.
+TEST_F(UpdateWindowTest, WhereTheUpdaterCanNeverRunTheWindowSaysSoFromTheStart) {
+  m_updaterRunsHere = false;
+  UpdateWindow window(FakeServices());
+  const auto session = ShowAndFetch(window);
+  auto* notes = window.findChild<QPlainTextEdit*>(Q(u"超级编辑框1"));
+  EXPECT_TRUE(notes->toPlainText().startsWith(Q(u"自动升级程序.exe 是 Windows 程序")));
+  auto* start = window.findChild<QAbstractButton*>(Q(u"按钮_开始更新程序"));
+  ASSERT_TRUE(start->isEnabled());
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  start->click();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Boxes().empty() && session.use_count() == 2; }));
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text.rfind("自动升级程序.exe 是 Windows 程序", 0), 0u);
+  EXPECT_TRUE(Service().RequestsTo(kUpdaterPath).empty());
+  EXPECT_FALSE(std::filesystem::exists(UpdaterFile()));
+  EXPECT_FALSE(start->isEnabled());
+  EXPECT_TRUE(window.findChild<QAbstractButton*>(Q(u"按钮2"))->isEnabled());
+  EXPECT_EQ(m_ends, 0);
+  window.close();
+}
+
 TEST_F(UpdateWindowTest, AFetchThatOutlivesItsWindowWritesOnlyItsStore) {
   UseManifest(Manifest({Entry("quillmere", "11210")}));
   std::shared_ptr<UpdateSession> session;
@@ -779,8 +884,13 @@ TEST_F(UpdateWindowTest, StartUpAndTheButtonOpenTheWindow) {
     MainWindow main{store};
     main.SetProcessEnder([this] { ++m_ends; });
     InstallMainWindowHandlers(main.Handlers(), &main);
+    // Its centre where each window fits round it on the test's small screen.
+    main.move(-190, 5);
+    main.show();
     std::string shown;
     bool modal = false;
+    QPoint centre;
+    bool placedByProgram = false;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -790,6 +900,8 @@ TEST_F(UpdateWindowTest, StartUpAndTheButtonOpenTheWindow) {
         return;
       }
       modal = QApplication::activeModalWidget() == window || window->isModal();
+      centre = window->frameGeometry().center();
+      placedByProgram = window->testAttribute(Qt::WA_Moved);
       shown = Cp936FromWidgetText(window->findChild<QLabel*>(Q(u"透明标签1"))->text());
       window->close();
     });
@@ -803,6 +915,11 @@ TEST_F(UpdateWindowTest, StartUpAndTheButtonOpenTheWindow) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return main.findChild<UpdateWindow*>() == nullptr; }));
     EXPECT_EQ(shown, "最新版本： 11211     更新时间：2024-01-01");
     EXPECT_TRUE(modal);
+    // Over the main window, where the user looks, at a place the program
+    // asks for rather than one the window manager picks.
+    EXPECT_NEAR(centre.x(), main.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(centre.y(), main.frameGeometry().center().y(), 1);
+    EXPECT_TRUE(placedByProgram);
     EXPECT_EQ(m_ends, 0);
   }
 }
