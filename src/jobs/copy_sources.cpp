@@ -1,6 +1,8 @@
 // The copy job's source list: reading the box `编辑框_被复制对象` and adding
 // the tree's current item to it.
 
+#include <algorithm>
+
 #include "data/json_document.h"
 #include "data/json_tree_node.h"
 #include "foundation/message_box.h"
@@ -31,6 +33,10 @@ std::string ListBoxText(const JsonDocument& list) {
 
 std::string ElementPath(int i) {
   return TextToUtf16("[" + std::to_string(i) + "]", true);
+}
+
+bool Listed(const TextArray& sources, const std::string& path) {
+  return std::find(sources.begin(), sources.end(), path) != sources.end();
 }
 
 }  // namespace
@@ -90,19 +96,22 @@ void OnAddCopySourceSelected() {
     return;
   }
   const std::string text = store.Text(kCopySourcesEdit);
-  const TextArray sources = ReadCopySourceList(text);
-  for (const std::string& source : sources) {
-    if (source == path) {
-      ShowTimedMessageBox("提示", "当前选择的文件已在复制列表中。", kNoticeTimeoutMs,
-                          kBoxIconInformation);
-      return;
-    }
+  if (Listed(ReadCopySourceList(text), path)) {
+    ShowTimedMessageBox("提示", "当前选择的文件已在复制列表中。", kNoticeTimeoutMs,
+                        kBoxIconInformation);
+    return;
   }
   if (!text.empty() &&
       ShowTimedMessageBox(
           "提示：",
           "确定新增加一个待复制的文件吗？如果需要清空，请手动删除下方文本框里的内容即可。",
           kQuestionTimeoutMs, kBoxYesNo | kBoxIconQuestion) != kBoxResultYes) {
+    return;
+  }
+  // The box as it is after the answer: what was written into it while the
+  // question was open stays.
+  const TextArray sources = ReadCopySourceList(store.Text(kCopySourcesEdit));
+  if (Listed(sources, path)) {
     return;
   }
   JsonDocument list;

@@ -50,17 +50,24 @@ enum class RunMode { kTickedItems, kTraversal, kPrefetch };
 // starts, so a loop restart never lets the count touch 0 between the old
 // thread and the new one.
 std::atomic<int> g_taskThreads{0};
+// Tasks started and not yet at their end: a task that has ended counts no
+// more while its last box is still open. Counted like the threads.
+std::atomic<int> g_taskRuns{0};
+
+void RunCountedTask(int argument);
 
 void TaskThreadRoutine(int argument, const std::string&, const std::string&, const std::string&,
                        const std::string&) {
-  RenameTaskThreadEntry(argument);
+  RunCountedTask(argument);
   --g_taskThreads;
 }
 
 ThreadHandle StartTaskThread(int argument) {
   ++g_taskThreads;
+  ++g_taskRuns;
   ThreadHandle handle = StartThreadWithTexts(TaskThreadRoutine, argument);
   if (!handle) {
+    --g_taskRuns;
     --g_taskThreads;
   }
   return handle;
@@ -87,17 +94,45 @@ class RenameTaskRun {
   // True when the task handed over to a restarted task (which now owns the
   // start button); false when it simply ended.
   bool Run();
+  // The task's end: it no longer counts as running, and the start button is
+  // enabled unless a restarted task took it over. Once; the task shows only
+  // its last box after it.
+  void End(bool handedOver = false);
 
  private:
-  bool ChooseSelection(RunMode mode, RenameSelection& selection) const;
-  bool RunTickedItems(const RenameSelection& selection) const;
+  bool ChooseSelection(RunMode mode, RenameSelection& selection);
+  bool RunTickedItems(const RenameSelection& selection);
   bool RunFolders(RunMode mode, const RenameSelection& selection);
-  bool CommonEnd() const;
+  bool CommonEnd();
+  // Ends the task, then shows its last box.
+  void EndWithBox(const std::string& text, int type, int timeoutMs = 0);
   bool CountDownAndRestart() const;
 
   const int m_argument;
   const AccountSession m_session;
+  bool m_ended = false;
 };
+
+// Loop mode goes on while its box is ticked and no stop was asked for.
+bool LoopGoesOn() {
+  return !RenameStopRequested() && Checked(kLoopBox);
+}
+
+void RenameTaskRun::End(bool handedOver) {
+  if (m_ended) {
+    return;
+  }
+  m_ended = true;
+  if (!handedOver) {
+    GetControlStore().SetEnabled(kStartRenameButton, true);
+  }
+  --g_taskRuns;
+}
+
+void RenameTaskRun::EndWithBox(const std::string& text, int type, int timeoutMs) {
+  End();
+  ShowRenameTaskBox(text, type, timeoutMs);
+}
 
 bool RenameTaskRun::Run() {
   ControlStore& store = GetControlStore();
@@ -125,7 +160,7 @@ bool RenameTaskRun::Run() {
   return mode == RunMode::kTickedItems ? RunTickedItems(selection) : RunFolders(mode, selection);
 }
 
-bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) const {
+bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) {
   const bool tickedItems = mode == RunMode::kTickedItems;
   selection = CollectRenameSelection(GetFolderTree().Items(), tickedItems);
   if (selection.rootTicked) {
@@ -141,10 +176,9 @@ bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) co
     }
   }
   if (selection.entries.empty()) {
-    ShowRenameTaskBox(tickedItems
-                          ? "没有勾选要修改的项目。"
-                          : "没有勾选要修改的目录。批量处理功能只能处理目录，不能处理文件。",
-                      kBoxIconInformation);
+    EndWithBox(tickedItems ? "没有勾选要修改的项目。"
+                           : "没有勾选要修改的目录。批量处理功能只能处理目录，不能处理文件。",
+               kBoxIconInformation);
     return false;
   }
   if (m_argument == kRenameLoopRestart) {
@@ -161,7 +195,7 @@ bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) co
                                   kBoxYesNo | kBoxIconQuestion) == kBoxResultYes;
 }
 
-bool RenameTaskRun::RunTickedItems(const RenameSelection& selection) const {
+bool RenameTaskRun::RunTickedItems(const RenameSelection& selection) {
   bool first = true;
   for (const std::string& entry : selection.entries) {
     ShowEscapedStatus(kStartingPrefix + entry);
@@ -186,7 +220,7 @@ bool RenameTaskRun::RunTickedItems(const RenameSelection& selection) const {
   }
   ShowStatusText(RenameSummaryLine());
   GetDesktop().SetStatusPanel(kBatchStatusPanel, "");
-  ShowRenameTaskBox(
+  EndWithBox(
       NothingRenamedButBusy() ? kNoSuccessText : "修改完成，请点击 刷新根目录 按钮进行查看结果。",
       kBoxIconInformation);
   return false;
@@ -228,7 +262,7 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
       EndListingCache();
     }
     if (NothingRenamedButBusy()) {
-      ShowRenameTaskBox(kNoSuccessText, kBoxIconInformation);
+      EndWithBox(kNoSuccessText, kBoxIconInformation);
       return false;
     }
     return CommonEnd();
@@ -236,28 +270,36 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
   // Every thread of the prefetch runs has ended: their cache can go.
   EndListingCache();
   if (NothingRenamedButBusy()) {
-    ShowRenameTaskBox(kNoSuccessText, kBoxIconInformation, kPrefetchNoSuccessBoxMs);
+    EndWithBox(kNoSuccessText, kBoxIconInformation, kPrefetchNoSuccessBoxMs);
     return false;
   }
   GetDesktop().SetStatusPanel(kBatchStatusPanel, "");
   return CommonEnd();
 }
 
-bool RenameTaskRun::CommonEnd() const {
+bool RenameTaskRun::CommonEnd() {
   // Nothing counted as handled (the batch engine counts no items): the rows
   // collected over every ticked folder of the task stand in.
   if (g_processedCount.load() <= 0) {
     g_processedCount = g_collectedTotal.load();
   }
+  // A task that will not count down to a restart has ended here: its counts
+  // box no longer holds the start button, and a stop or a close no longer
+  // finds it running. The counts are read before a new task can zero them.
+  const bool loops = LoopGoesOn();
   if (m_argument == kRenameFirstRun) {
-    ShowRenameTaskBox(RenameCountsBoxText(), kBoxIconInformation);
+    const std::string counts = RenameCountsBoxText();
+    if (!loops) {
+      End();
+    }
+    ShowRenameTaskBox(counts, kBoxIconInformation);
   }
-  return Checked(kLoopBox) && CountDownAndRestart();
+  return loops && CountDownAndRestart();
 }
 
 bool RenameTaskRun::CountDownAndRestart() const {
   ControlStore& store = GetControlStore();
-  const auto stopped = [] { return RenameStopRequested() || !Checked(kLoopBox); };
+  const auto stopped = [] { return !LoopGoesOn(); };
   WaitPumpingMessages(kLoopPauseMs, kWaitMilliseconds, stopped);
   const int seconds = EditBoxInteger(store.Text(kLoopWaitEdit));
   for (int i = 1; i <= seconds; ++i) {
@@ -274,6 +316,11 @@ bool RenameTaskRun::CountDownAndRestart() const {
     return false;
   }
   return StartTaskThread(kRenameLoopRestart) != nullptr;
+}
+
+void RunCountedTask(int argument) {
+  RenameTaskRun task(argument);
+  task.End(task.Run());
 }
 
 }  // namespace
@@ -294,14 +341,17 @@ bool RenameTaskThreadsEnded() {
   return g_taskThreads.load() == 0;
 }
 
+bool RenameTasksEnded() {
+  return g_taskRuns.load() == 0;
+}
+
 void RenameTaskThreadEntry(int argument) {
   RunRenameTask(argument);
 }
 
 void RunRenameTask(int argument) {
-  if (!RenameTaskRun(argument).Run()) {
-    GetControlStore().SetEnabled(kStartRenameButton, true);
-  }
+  ++g_taskRuns;
+  RunCountedTask(argument);
 }
 
 std::string RenameTutorialUrl() {

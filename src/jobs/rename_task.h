@@ -11,10 +11,12 @@
 // itself again.
 //
 // Only one task runs at a time. The start button is the running state: it is
-// disabled from the click until the task's very end, also between the folders,
+// disabled from the click until the task's end, also between the folders,
 // while the loop counts down (the restarted task takes over without a gap) and
 // until the worker of a stopped run has ended. The stop flag (and unticking the
-// loop box) also ends a countdown.
+// loop box) also ends a countdown. A task that will not go on shows its last
+// box (the counts, the completion or the no-success box, an empty selection)
+// after its end: while that box is open the task no longer runs.
 //
 // The task takes the working account once when it starts; every request of
 // the run, on every thread it starts, uses that snapshot.
@@ -46,12 +48,16 @@ void OnStartRenameClicked();
 // True when no task thread started by the start button (or by a loop
 // restart) is still running, its end steps included. Any thread.
 bool RenameTaskThreadsEnded();
+// True when every task started (by the start button, a loop restart or
+// RunRenameTask) has reached its end; its last box may still be open. Any
+// thread.
+bool RenameTasksEnded();
 
 // Thread routine: RunRenameTask(argument).
 void RenameTaskThreadEntry(int argument);
 
-// The task. Enables the start button at its end, unless it handed over to a
-// restarted task.
+// The task. Enables the start button at its end (before its last box),
+// unless it handed over to a restarted task.
 void RunRenameTask(int argument);
 
 // Left-click handler of `透明标签11`: opens the rename tutorial page.

@@ -45,8 +45,10 @@ class Desktop {
   // closes. type: kBoxOk or kBoxYesNo plus an icon. timeoutMs 0 waits for the
   // user; otherwise an unanswered box closes after timeoutMs and gives
   // kBoxResultTimedOut. Returns the button (kBoxResultOk, kBoxResultYes, ...).
-  // On the user-interface thread the box is not modal, so several can be open
-  // and the windows stay responsive meanwhile.
+  // On the user-interface thread the box is modal for the window it stands in
+  // front of (the one whose handler asks), and the other windows stay
+  // responsive meanwhile; from a worker it is not modal, so several can be
+  // open and the windows stay usable while a job asks.
   virtual int ShowMessageBox(std::string_view caption, std::string_view text, int type,
                              std::int64_t timeoutMs) = 0;
   // The same box for the window `owner`: it stands in front of that window

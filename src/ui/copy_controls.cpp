@@ -26,8 +26,11 @@ void StopCopyJob(std::int64_t bookingWaitMs) {
   if (!CopyJobRuns(store)) {
     return;
   }
+  // The job may have ended while the question was open: then there is
+  // nothing left to stop.
   if (ShowTimedMessageBox("提示", "确定停止复制广告文件任务？", 15000,
-                          kBoxYesNo | kBoxIconQuestion) != kBoxResultYes) {
+                          kBoxYesNo | kBoxIconQuestion) != kBoxResultYes ||
+      !CopyJobRuns(store)) {
     return;
   }
   store.SetEnabled(kCopyStopButton, false);

@@ -164,8 +164,11 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
   if (!RenameJobRuns(store)) {
     return;
   }
+  // The task may have ended while the question was open: then there is
+  // nothing left to stop.
   if (ShowTimedMessageBox(kNotice, "确定停止？", 0, kBoxYesNo | kBoxIconQuestion) !=
-      kBoxResultYes) {
+          kBoxResultYes ||
+      !RenameJobRuns(store)) {
     return;
   }
   store.SetChecked(kLoopBox, false);
@@ -182,7 +185,7 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
   WaitPumpingMessages(kStopFirstWaitMs);
   store.SetEnabled(kStartRenameButton, false);
   CacheEndReport report = EndPrefetchCache();
-  while (!report.threadsEnded || !RenameTaskThreadsEnded()) {
+  while (!report.threadsEnded || !RenameTasksEnded()) {
     WaitPumpingMessages(kStopPollMs);
     report = EndPrefetchCache();
   }

@@ -114,6 +114,30 @@ TEST_F(CopyArchiveHandlersTest, AddingASource) {
   }
 }
 
+// The box may change while the question is open (another source added): the
+// answer adds the current item to the box as it is then, losing nothing.
+TEST_F(CopyArchiveHandlersTest, WhatTheBoxGainsWhileTheQuestionIsOpenStays) {
+  struct Row {
+    const char* name;
+    std::string meanwhile;  // the box when the question is answered
+    std::string result;
+  };
+  const Row rows[] = {
+      {"another source added", "[\"/f/a.txt\",\"/中文\"]", "[\"/f/a.txt\",\"/中文\",\"/x.txt\"]"},
+      {"the same source added", "[\"/f/a.txt\",\"/x.txt\"]", "[\"/f/a.txt\",\"/x.txt\"]"},
+      {"the box emptied", "", "[\"/x.txt\"]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_ui.desktop.SetBoxHook(
+        [&row](const RecordedBox&) { GetControlStore().SetText(kCopySourcesEdit, row.meanwhile); });
+    const std::vector<RecordedBox> boxes = Add(3, "[\"/f/a.txt\"]", {kBoxResultYes});
+    m_ui.desktop.SetBoxHook({});
+    ASSERT_THAT(boxes, SizeIs(1));
+    EXPECT_EQ(Sources(), row.result);
+  }
+}
+
 TEST_F(CopyArchiveHandlersTest, NoSourceIsAddedWhileACopyJobRuns) {
   GetControlStore().SetEnabled(kStartCopyButton, false);
   const std::vector<RecordedBox> boxes = Add(2, "", {kBoxResultOk});

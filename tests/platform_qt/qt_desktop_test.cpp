@@ -210,6 +210,70 @@ TEST_F(QtDesktopTest, ABoxStandsInFrontOfTheActiveWindowOrTheMainWindowWithoutBe
   }
 }
 
+// A click as the window system delivers it, where a modal window blocks it.
+void ClickThroughTheWindowSystem(QWidget* target) {
+  QWidget* window = target->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    target->mapTo(window, target->rect().center()));
+}
+
+// A window with a button that counts its clicks.
+struct CountingWindow {
+  CountingWindow() {
+    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    window.resize(200, 100);
+    button->setGeometry(10, 10, 100, 30);
+    window.show();
+  }
+  QWidget window;
+  QPushButton* button = new QPushButton(QStringLiteral("x"), &window);
+  int clicks = 0;
+};
+
+// A question that a window's handler asks holds that window: no click reaches
+// it until the question is answered, so none of its handlers runs again inside
+// the wait, while another window stays usable. A worker's question holds no
+// window.
+TEST_F(QtDesktopTest, AQuestionOfTheUiThreadHoldsTheWindowItStandsInFrontOf) {
+  struct Row {
+    const char* name;
+    bool fromWorker;
+    bool holds;
+  };
+  const Row rows[] = {
+      {"user-interface thread", false, true},
+      {"worker", true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingWindow main;
+    CountingWindow other;
+    m_desktop.SetMainWindow(&main.window);
+    ProcessUntil([] { return false; }, 20);  // the window system's own activations first
+    QApplication::setActiveWindow(&main.window);
+    int mainClicks = -1;
+    int otherClicks = -1;
+    QWidget* front = nullptr;
+    const int answer = AskWhile(row.fromWorker, [&](QMessageBox* box) {
+      front = WindowInFrontOf(box);
+      ClickThroughTheWindowSystem(main.button);
+      ClickThroughTheWindowSystem(other.button);
+      ProcessUntil([&] { return main.clicks > 0 && other.clicks > 0; }, 200);
+      mainClicks = main.clicks;
+      otherClicks = other.clicks;
+      return true;
+    });
+    EXPECT_EQ(answer, kBoxResultYes);
+    EXPECT_EQ(front, &main.window);
+    EXPECT_EQ(mainClicks, row.holds ? 0 : 1);
+    EXPECT_EQ(otherClicks, 1) << "another window stays usable";
+    ClickThroughTheWindowSystem(main.button);
+    EXPECT_TRUE(ProcessUntil([&] { return main.clicks == mainClicks + 1; }, 1000))
+        << "the window takes input again once the question is answered";
+    m_desktop.SetMainWindow(nullptr);
+  }
+}
+
 // A question asked while a modal window is open must take the user's input,
 // which reaches it through the window system (a click or a key), where a
 // modal window blocks every window that does not stand in front of it.

@@ -169,15 +169,17 @@ class KeepAnswerable final : public QObject {
   QMessageBox* m_box;
 };
 
-// Shows a box in front of `front` (none: in front of nothing in particular),
-// non-modal unless `front` is a modal window, and calls done(result) exactly
-// once: when it closes, or with the
-// escape result when the box goes away unanswered. The box belongs to no
-// window: it is only transient for `front`, which puts it above that window
-// and, when `front` is modal, leaves it unblocked; a window closing meanwhile
-// does not take the box along, and a modal window opened later does not block
-// it (KeepAnswerable). UI thread.
-void OpenBox(QWidget* front, const QString& caption, const QString& text, int type,
+// Shows a box in front of `front` (none: in front of nothing in particular)
+// and calls done(result) exactly once: when it closes, or with the escape
+// result when the box goes away unanswered. The box is modal for `front`
+// alone when `holdFront` is set (a question of that window's own handlers:
+// the window takes no input until it is answered) or when `front` is itself
+// a modal window; otherwise it is not modal. The box belongs to no window: it
+// is only transient for `front`, which puts it above that window and, when
+// `front` is modal, leaves it unblocked; a window closing meanwhile does not
+// take the box along, and a modal window opened later does not block it
+// (KeepAnswerable). UI thread.
+void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QString& text, int type,
              std::int64_t timeoutMs, std::function<void(int)> whenClosed) {
   auto* box = new QMessageBox();
   box->setObjectName(kBoxObjectName);
@@ -248,7 +250,7 @@ void OpenBox(QWidget* front, const QString& caption, const QString& text, int ty
     // the update window hid its question there, and it timed out unseen).
     // A box in front of a modal window is modal for that window alone: the
     // window manager keeps it in front, and it blocks nothing else.
-    if (front->isModal())
+    if (holdFront || front->isModal())
       box->setWindowModality(Qt::WindowModal);
   }
   new KeepAnswerable(box);
@@ -257,14 +259,16 @@ void OpenBox(QWidget* front, const QString& caption, const QString& text, int ty
   box->activateWindow();
 }
 
-// Opens a box in front of `front` and waits for its answer in a local event
-// loop, which keeps the windows (and other boxes) working. UI thread.
+// Opens a box in front of `front`, modal for it, and waits for its answer in
+// a local event loop: the other windows (and boxes) keep working, while
+// `front`, whose handler asks, takes no input, so none of its handlers runs
+// again inside the wait. UI thread.
 int AnswerBoxHere(QWidget* front, const QString& caption, const QString& text, int type,
                   std::int64_t timeoutMs) {
   int result = kBoxResultNone;
   bool closed = false;
   QEventLoop loop;
-  OpenBox(front, caption, text, type, timeoutMs, [&](int value) {
+  OpenBox(front, true, caption, text, type, timeoutMs, [&](int value) {
     result = value;
     closed = true;
     loop.quit();
@@ -385,7 +389,7 @@ int QtDesktop::ShowBox(const QString& caption, const QString& text, int type,
     return AnswerBoxHere(BoxFront(), caption, text, type, timeoutMs);
   return AwaitUiThread(
       [this, caption, text, type, timeoutMs](std::shared_ptr<PendingCall> pending) {
-        OpenBox(BoxFront(), caption, text, type, timeoutMs,
+        OpenBox(BoxFront(), false, caption, text, type, timeoutMs,
                 [pending](int value) { pending->Complete(value); });
       });
 }

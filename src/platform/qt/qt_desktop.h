@@ -3,24 +3,28 @@
 // user-interface thread after the QApplication, install it with InstallDesktop
 // (or ScopedDesktop), and keep it until the event loop has ended.
 //
-// Message boxes: a non-modal QMessageBox (object name "quillmere_message_box")
-// on the user-interface thread, raised and activated in front of the open
-// modal window, else the active window, else the main window (SetMainWindow).
-// In front of a modal window the box is modal for that window alone, so that
-// the window manager keeps it in front of that window, which waits for it.
-// A box is only transient for that window, never owned by it: a window that
-// closes meanwhile leaves it open. A modal window blocks input to every window
-// that does not stand in front of it; a box blocked by a modal window opened
-// after it steps in front of that window, so every box stays answerable by
-// mouse and keyboard. A box is at least as wide as its title needs in the
-// window manager's title bar (the title plus the frame's icon and buttons on
-// both sides), so that the title is not cut to "…". Called
-// on the user-interface thread, the call runs a local event loop until the box
-// closes, so the windows stay responsive and several boxes can be open at
-// once. Called from a worker, the box is posted to the user-interface thread
-// and only the worker waits. A time-out closes the box with 32000; it is
-// measured on the installed Clock. Closing a box by its window frame or Escape
-// gives No for Yes/No boxes and the only button otherwise.
+// Message boxes: a QMessageBox (object name "quillmere_message_box") on the
+// user-interface thread, raised and activated in front of the open modal
+// window, else the active window, else the main window (SetMainWindow).
+// A box asked on the user-interface thread belongs to that window and is
+// modal for it alone: the window (and the windows that stand in front of it)
+// takes no input until the box is answered, so none of its handlers runs again
+// while one of them asks; the call runs a local event loop until the box
+// closes, in which the other windows and boxes stay responsive. A box asked
+// from a worker is posted to the user-interface thread and only the worker
+// waits; it is not modal (the windows stay usable while a job asks, and
+// several such boxes can be open), except in front of a modal window, where it
+// is modal for that window alone, so that the window manager keeps it in front
+// of that window, which waits for it. A box is only transient for that
+// window, never owned by it: a window that closes meanwhile leaves it open. A
+// modal window blocks input to the windows that do not stand in front of it; a
+// box blocked by a modal window (or box) opened after it steps in front of
+// that window, so every box stays answerable by mouse and keyboard. A box is
+// at least as wide as its title needs in the window manager's title bar (the
+// title plus the frame's icon and buttons on both sides), so that the title is
+// not cut to "…". A time-out closes the box with 32000; it is measured on the
+// installed Clock. Closing a box by its window frame or Escape gives No for
+// Yes/No boxes and the only button otherwise.
 //
 // Status panels: the main window binds a label per panel (BindStatusPanel);
 // writes from any thread are posted, and a panel bound later shows the latest

@@ -1,0 +1,201 @@
+// A question that a window's handler asks holds that window until it is
+// answered: the user's clicks on it go nowhere, so the handler cannot run a
+// second time inside its own wait. Shown with the copy sources of the tree's
+// menu and with the links that open the maker's pages.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "foundation/text_encodings.h"
+#include "jobs/copy_job_state.h"
+#include "platform/control_store.h"
+#include "platform/qt/desktop_opener.h"
+#include "platform/qt/qt_desktop.h"
+#include "support/scoped_environment.h"
+#include "support/scratch_folder.h"
+#include "ui/keyword_rules_window.h"
+#include "ui/main_window.h"
+#include "ui/main_window_setup.h"
+#include "ui_test_support.h"
+#include "web/folder_tree_model.h"
+#include "web/main_window_controls.h"
+
+namespace {
+
+std::vector<QMessageBox*> OpenBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box != nullptr && box->isVisible() && box->objectName() == "quillmere_message_box")
+      boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// A press and release of `button` at `at` (in `target`'s coordinates) as the
+// window system delivers them, where a window held by a question takes none.
+void ClickThroughTheWindowSystem(QWidget* target, QPoint at, Qt::MouseButton button) {
+  QWidget* window = target->window();
+  QTest::mouseClick(window->windowHandle(), button, {}, target->mapTo(window, at));
+}
+
+// Shows the tab pages that hold `control`.
+void ShowPageOf(QWidget* control) {
+  for (QWidget* page = control; page->parentWidget() != nullptr; page = page->parentWidget()) {
+    QWidget* stack = page->parentWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+      tabs->setCurrentWidget(page);
+    }
+  }
+}
+
+// Runs `whileOpen` once, as soon as a box is open (from a timer, so inside
+// the box's own wait), then answers every open box: Yes, else its only
+// button. Boxes still open after five seconds are ended.
+class WhileABoxIsOpen {
+ public:
+  explicit WhileABoxIsOpen(std::function<void()> whileOpen) : m_whileOpen(std::move(whileOpen)) {
+    QObject::connect(&m_step, &QTimer::timeout, [this] {
+      if (OpenBoxes().empty())
+        return;
+      if (!m_ran) {
+        m_ran = true;
+        m_whileOpen();
+      }
+      for (QMessageBox* box : OpenBoxes()) {
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes != nullptr ? yes : box->buttons().front())->click();
+      }
+    });
+    m_step.start(5);
+    QTimer::singleShot(5000, [] {
+      for (QMessageBox* box : OpenBoxes())
+        box->done(0);
+    });
+  }
+  bool Ran() const { return m_ran; }
+
+ private:
+  std::function<void()> m_whileOpen;
+  QTimer m_step;
+  bool m_ran = false;
+};
+
+// The program's store and tree emptied before the window binds to them.
+struct EmptyProgramState {
+  EmptyProgramState() {
+    GetControlStore().Clear();
+    GetFolderTree().Clear();
+    ZeroCopyJobState();
+  }
+};
+
+class QuestionsHoldTheirWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallMainWindowHandlers(m_window.Handlers(), &m_window);
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    QApplication::setActiveWindow(&m_window);
+  }
+  void TearDown() override {
+    m_window.hide();
+    GetFolderTree().Clear();
+    GetControlStore().Clear();
+  }
+
+  ScratchFolder m_folder;
+  ScopedEnvironment m_home{"QUILLMERE_HOME", m_folder.Path().string()};
+  QtDesktop m_desktop;  // before the window, which names itself its main window
+  ScopedDesktop m_use{m_desktop};
+  EmptyProgramState m_empty;
+  MainWindow m_window;
+};
+
+// The user adds a copy source from the tree's menu and, while its question is
+// open, right-clicks another file to add it too: the window takes neither the
+// click nor the menu, and the answer adds the first file to what the box held.
+TEST_F(QuestionsHoldTheirWindowTest, TheCopySourceQuestionHoldsTheMainWindow) {
+  FolderTreeModel& tree = GetFolderTree();
+  tree.Add(-1, TextToUtf16("demo的网盘", true), kRootImage, kRootItemData);
+  const int first = tree.Add(0, TextToUtf16("a.txt", true), 13, kFileItemData);
+  const int second = tree.Add(0, TextToUtf16("b.txt", true), 13, kFileItemData);
+  tree.SetCurrent(first);
+  GetControlStore().SetText(kCopySourcesEdit, "[\"/old.txt\"]");
+  auto* view = m_window.ControlAs<QTreeWidget>(u"树型框1");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return TreeItemNamed(*view, Q(u"b.txt")) != nullptr; }));
+
+  bool menuOpened = false;
+  int currentWhileOpen = -1;
+  size_t boxesWhileOpen = 0;
+  WhileABoxIsOpen user([&] {
+    QTreeWidgetItem* other = TreeItemNamed(*view, Q(u"b.txt"));
+    const QPoint at = view->visualItemRect(other).center();
+    ClickThroughTheWindowSystem(view->viewport(), at, Qt::LeftButton);
+    ClickThroughTheWindowSystem(view->viewport(), at, Qt::RightButton);
+    menuOpened = ProcessEventsUntilOrAfter([&] { return m_window.TreeMenu()->isVisible(); }, 200);
+    m_window.TreeMenu()->hide();
+    currentWhileOpen = tree.Current();
+    boxesWhileOpen = OpenBoxes().size();
+  });
+  m_window.Handlers().addCopySource();
+
+  ASSERT_TRUE(user.Ran());
+  EXPECT_FALSE(menuOpened) << "the tree's menu opened while the question was open";
+  EXPECT_EQ(currentWhileOpen, first);
+  EXPECT_NE(currentWhileOpen, second);
+  EXPECT_EQ(boxesWhileOpen, 1u);
+  EXPECT_EQ(GetControlStore().Text(kCopySourcesEdit), "[\"/old.txt\",\"/a.txt\"]");
+}
+
+// Two quick clicks on a link whose page cannot be opened show the box with
+// the address once: the box holds the window of the link.
+TEST_F(QuestionsHoldTheirWindowTest, TwoQuickClicksOnALinkShowOneBox) {
+  SetDesktopOpenerForTesting(QStringLiteral("false"));
+  KeywordRulesWindow* keywords = OpenKeywordRulesWindow(&m_window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(keywords));
+  struct Row {
+    const char* name;
+    QWidget* window;
+    const char16_t* label;
+  };
+  const Row rows[] = {
+      {"the main window's software site link", &m_window, u"透明标签7"},
+      {"the main window's prefetch help link (on a tab page)", &m_window, u"透明标签10"},
+      {"the keyword rules window's help link", keywords, u"透明标签4"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* link = row.window->findChild<QWidget*>(Q(row.label));
+    ASSERT_NE(link, nullptr);
+    ShowPageOf(link);
+    QApplication::setActiveWindow(row.window);
+    int boxes = 0;
+    WhileABoxIsOpen user([&] {
+      ClickThroughTheWindowSystem(link, QPoint(2, 2), Qt::LeftButton);  // the second click
+      ProcessEventsUntilOrAfter([] { return OpenBoxes().size() > 1; }, 500);
+      boxes = static_cast<int>(OpenBoxes().size());
+    });
+    ClickThroughTheWindowSystem(link, QPoint(2, 2), Qt::LeftButton);
+    ProcessEventsUntil([&] { return user.Ran() && OpenBoxes().empty(); });
+    EXPECT_TRUE(user.Ran()) << "no box";
+    EXPECT_EQ(boxes, 1);
+  }
+  keywords->close();
+  SetDesktopOpenerForTesting(std::nullopt);
+}
+
+}  // namespace
