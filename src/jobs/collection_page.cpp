@@ -10,6 +10,7 @@
 #include "jobs/rename_task.h"
 #include "web/folder_listing.h"
 #include "web/http_request.h"
+#include "web/rename_counters.h"
 #include "web/rename_task_state.h"
 #include "web/service_conventions.h"
 
@@ -53,6 +54,7 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
   if (RenameStopRequested()) {
     return {};
   }
+  ++g_unlistedFolderCount;
   AppendErrorLogLine(dir + "----" + std::to_string(g_collectDepth.load()) + "----" +
                      RemoveBlankLines(reply) + "\r\n\r\n");
   return {};

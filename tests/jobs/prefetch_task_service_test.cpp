@@ -238,7 +238,7 @@ TEST_F(PrefetchTaskTest, TwoTickedFoldersEachStartAFreshCacheAndTheCountsAddUp) 
     EXPECT_EQ(g_collectedTotal.load(), 6);
     EXPECT_EQ(m_ui.desktop.Boxes().back().text,
               "已完成。总检测文件数：6\r\n\r\n 修改成功数：6   修改失败/同名数：0   删除成功文件：0"
-              "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+              "   删除失败：0\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
     size_t caches = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
       caches += entry.path().filename().string().rfind("folderlist_re_", 0) == 0 ? 1 : 0;
