@@ -1,9 +1,11 @@
 // FetchCollectionPage: one 100-entry page of a folder for the collection.
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/blank_lines.h"
 #include "foundation/error_log.h"
+#include "foundation/shared_locks.h"
 #include "foundation/text_search.h"
 #include "foundation/waits.h"
 #include "jobs/folder_collection.h"
@@ -54,7 +56,10 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
   if (RenameStopRequested()) {
     return {};
   }
-  ++g_unlistedFolderCount;
+  {
+    std::lock_guard lock(g_counterLock);
+    ++g_unlistedFolderCount;
+  }
   AppendErrorLogLine(dir + "----" + std::to_string(g_collectDepth.load()) + "----" +
                      RemoveBlankLines(reply) + "\r\n\r\n");
   return {};

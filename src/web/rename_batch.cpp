@@ -365,9 +365,9 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
     return;
   }
   // After a stop nothing is sent again: the undecided batch is booked as an
-  // undecided resubmission would be. The undecided submission may have acted.
+  // undecided resubmission would be.
   if (!resubmit && !RenameStopRequested()) {
-    SubmitBatchAfter(session, items, true, true);
+    SubmitBatchAfter(session, items, true, mayHaveActed);
     return;
   }
   std::lock_guard lock(g_counterLock);
