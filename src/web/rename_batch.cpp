@@ -210,11 +210,14 @@ bool BatchSubmission::Poll(const std::string& taskId) {
                                                            .timeoutSeconds = kPollTimeoutSeconds,
                                                            .stopFlag = &g_renameStopBoundPassed});
     ShowBatchPanel("本次提交进度：" + TextBetweenMarkers(m_reply, "progress\":", "}") + "%");
-    if ((ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies) ||
-        ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
+    // A task stuck at 100 percent is given up on, though it may have renamed.
+    const bool stuckAtFull =
+        ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies;
+    if (stuckAtFull || ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
         ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
       m_unanswered = false;
+      m_mayHaveActed = m_mayHaveActed || stuckAtFull;
       return true;
     }
     if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested) &&
