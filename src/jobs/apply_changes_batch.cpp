@@ -24,6 +24,7 @@
 #include "jobs/prefetch_run.h"
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_rules.h"
+#include "jobs/rename_status_lines.h"
 #include "jobs/rename_task_controls.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
@@ -63,7 +64,7 @@ size_t BatchSize() {
 std::string CountsTail() {
   return "   修改成功：" + Number(g_renamedCount) + "   修改失败：" + Number(g_renameFailedCount) +
          "   删除成功：" + Number(g_deletedCount) + "   删除失败：" + Number(g_deleteFailedCount) +
-         "   未知状态：" + Number(g_unknownStateCount);
+         "   未知状态：" + Number(g_unknownStateCount) + UnlistedFoldersText("   ");
 }
 
 // A status line made under g_counterLock, so its counts belong to one instant.

@@ -11,6 +11,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/unanswered_sends.h"
 
 std::atomic<bool> g_archiveStopRequested{false};
 std::atomic<bool> g_archiveBoundPassed{false};
@@ -48,7 +49,8 @@ bool ArchiveStopRequested() {
   return g_archiveStopRequested.load();
 }
 
-// Sends the move until a reply comes; after a stop nothing more is sent.
+// Sends the move until a reply comes, pausing after a failed connection;
+// after a stop nothing more is sent.
 std::string SubmitMove(const AccountSession& session, const std::string& body) {
   const std::string url =
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
@@ -56,11 +58,14 @@ std::string SubmitMove(const AccountSession& session, const std::string& body) {
   std::string reply;
   for (int send = 1; send <= kMoveSends && reply.empty() && !ArchiveStopRequested(); ++send) {
     std::string cookies = session.cookies;
+    int status = 0;
     reply = SendHttpRequest(url, {.method = kHttpPost,
                                   .body = body,
                                   .cookies = &cookies,
+                                  .status = &status,
                                   .stopFlag = &g_archiveBoundPassed});
     if (reply.empty()) {
+      PauseAfterConnectionFailure(status, ArchiveStopRequested);
       PumpMessages();
     }
   }
@@ -73,7 +78,7 @@ enum class PollEnd { kDone, kInvalidCookies, kUndecided, kUnanswered };
 PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::string& reply) {
   const std::string url =
       ServiceUrl("/share/taskquery?taskid=" + taskId + "&clienttype=0&app_id=250528&web=1");
-  for (int poll = 1; poll <= kMovePolls; ++poll) {
+  for (int poll = 1; MayPollTask(poll, kMovePolls, g_archiveStopRequested); ++poll) {
     if (g_archiveBoundPassed.load()) {
       return PollEnd::kUnanswered;
     }
@@ -140,16 +145,17 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
                     const std::string& encodedTargetFolder, const std::string& encodedName) {
   const std::string body = BuildMoveBody(encodedSource, encodedTargetFolder, encodedName);
   std::string reply;
-  std::string taskId;  // the last one the service gave
+  std::string taskId;         // the last one the service gave
+  bool mayHaveMoved = false;  // the last pass got no reply, or its task had not ended
   for (int pass = 1; pass <= kMovePasses; ++pass) {
     if (ArchiveStopRequested()) {
-      // Only a pass whose move got no reply may have moved the file.
-      if (pass > 1 && reply.empty()) {
+      if (mayHaveMoved) {
         BookUnansweredMove(session, encodedSource, encodedTargetFolder);
       }
       return false;
     }
     reply = SubmitMove(session, body);
+    mayHaveMoved = reply.empty();
     const std::string passTaskId = CutTaskId(reply);
     if (!passTaskId.empty()) {
       taskId = passTaskId;
@@ -164,6 +170,7 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
       if (end == PollEnd::kInvalidCookies) {
         break;
       }
+      mayHaveMoved = true;
       continue;
     }
     if (ReplyHolds(reply, "{\"errno\":0,")) {

@@ -82,9 +82,9 @@ std::string QueryTask(const CopyCall& call, const std::string& taskId) {
 
 // Follows a copy task until its reply tells how it ended, at most kPolls
 // polls; `reply` is left holding the last reply. A stop makes the polls
-// faster, up to the stop's bound.
+// faster and lifts their count, up to the stop's bound.
 TaskEnd PollCopyTask(const CopyCall& call, const std::string& taskId, std::string& reply) {
-  for (int poll = 1; poll <= kPolls; ++poll) {
+  for (int poll = 1; MayPollTask(poll, kPolls, g_copyStopRequested); ++poll) {
     if (g_copyStopBoundPassed.load()) {
       return TaskEnd::kUnanswered;
     }

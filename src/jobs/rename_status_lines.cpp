@@ -37,18 +37,26 @@ std::string PerItemSummaryLine() {
          Number(g_renameFailedCount) + "     修改无变化数：" + Number(g_unchangedCount) +
          "     频繁/等待数：" + Number(g_waitCount) + "     跳过不修改数：" +
          Number(g_skippedCount) + "     删除成功：" + Number(g_deletedCount) + "     删除失败：" +
-         Number(g_deleteFailedCount);
+         Number(g_deleteFailedCount) + UnlistedFoldersText("     ");
+}
+
+std::string UnlistedFoldersText(const char* separator) {
+  const int unlisted = g_unlistedFolderCount.load();
+  return unlisted > 0 ? separator + std::string("无法获取列表而跳过的目录数：") +
+                            std::to_string(unlisted) + "（见err.txt）"
+                      : std::string();
 }
 
 std::string RenameSummaryLine() {
   return "修改完成。    修改成功数：" + Number(g_renamedCount) + "    修改失败/同名数：" +
          Number(g_renameFailedCount) + "    修改无变化数：" + Number(g_unchangedCount) +
-         CountersTail();
+         CountersTail() + UnlistedFoldersText("   ");
 }
 
 std::string RenameCountsBoxText() {
   return "已完成。总检测文件数：" + Number(g_processedCount) + "\r\n\r\n 修改成功数：" +
          Number(g_renamedCount) + "   修改失败/同名数：" + Number(g_renameFailedCount) +
-         "   删除成功文件：" + Number(g_deletedCount) +
+         "   删除成功文件：" + Number(g_deletedCount) + "   删除失败：" +
+         Number(g_deleteFailedCount) + UnlistedFoldersText("\r\n\r\n") +
          "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。";
 }

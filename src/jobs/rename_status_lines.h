@@ -18,8 +18,14 @@ std::string CollectedProgressLine();
 std::string PerItemSummaryLine();
 
 // Summary S of the task's ends: "修改完成。    修改成功数：" ... + "   删除失败：" +
-// delete failures.
+// delete failures, then, when folders could not be listed, their number
+// (UnlistedFoldersText).
 std::string RenameSummaryLine();
 
-// The counts box of a first run: "已完成。总检测文件数：" + processed ...
+// The counts box of a first run: "已完成。总检测文件数：" + processed ... +
+// "   删除失败：" + delete failures, then the folders that could not be listed.
 std::string RenameCountsBoxText();
+
+// "无法获取列表而跳过的目录数：" + the count + "（见err.txt）" after `separator`
+// when a folder's listing was given up on in this task; empty otherwise.
+std::string UnlistedFoldersText(const char* separator);

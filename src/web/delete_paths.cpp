@@ -19,6 +19,7 @@
 #include "web/service_config.h"
 #include "web/service_conventions.h"
 #include "web/task_list_entries.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -38,17 +39,27 @@ std::string DeleteUrl(const AccountSession& session) {
       session.bdstoken + "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
 }
 
+// Another task is running on one of the paths: an item of the synchronous
+// reply's `info` list, wherever it stands, answers 111 for a named path.
 bool BusyOnAPath(const std::string& reply) {
-  return !TextBetweenMarkers(reply, "{\"errno\":12,\"info\":[{\"errno\":111,\"path\":\"", "\"")
-              .empty();
+  if (!ReplyHolds(reply, "{\"errno\":12,\"info\":[")) {
+    return false;
+  }
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.synchronous && outcome.error == "111" && !outcome.key.empty()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Follows the task of an asynchronous delete until it reports an end (or any
-// reply that is not a running task's), at most kTaskPolls times; `reply`
-// becomes the last poll's reply. A stop makes the polls faster; false when
-// the stop's bound ended them before the task's end.
+// reply that is not a running task's), at most kTaskPolls times unless
+// stopped; `reply` becomes the last poll's reply. A stop makes the polls
+// faster and lifts their count; false when the stop's bound ended them
+// before the task's end.
 bool FollowTask(const AccountSession& session, const std::string& taskId, std::string& reply) {
-  for (int poll = 1; poll <= kTaskPolls; ++poll) {
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
     if (g_renameStopBoundPassed.load()) {
       return false;
     }
@@ -60,7 +71,7 @@ bool FollowTask(const AccountSession& session, const std::string& taskId, std::s
         ReplyHolds(reply, kTaskSuccessMarker)) {
       return true;
     }
-    if (poll < kTaskPolls) {
+    if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested)) {
       if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
         return false;
       }
@@ -70,26 +81,59 @@ bool FollowTask(const AccountSession& session, const std::string& taskId, std::s
   return true;
 }
 
+// Whether a named outcome leaves its path gone: done, or, after a send that
+// may have acted (`mayHaveActed`), missing: the delete's goal is met either way.
+bool LeavesPathGone(const NamedOutcome& outcome, bool mayHaveActed) {
+  return outcome.error.empty() || (mayHaveActed && outcome.error == kItemMissingErrno);
+}
+
+// The synchronous reply's outcome of each path when its `info` list names
+// every path of the request; empty otherwise.
+std::vector<bool> SynchronousOutcomes(const std::vector<std::string>& pathUnits,
+                                      const std::vector<NamedOutcome>& outcomes,
+                                      bool mayHaveActed) {
+  std::vector<bool> gone;
+  std::vector<bool> named(outcomes.size(), false);
+  for (const std::string& units : pathUnits) {
+    size_t k = 0;
+    while (k < outcomes.size() && (named[k] || outcomes[k].key != units)) {
+      ++k;
+    }
+    if (k == outcomes.size() || !outcomes[k].synchronous) {
+      return {};
+    }
+    named[k] = true;
+    gone.push_back(LeavesPathGone(outcomes[k], mayHaveActed));
+  }
+  return gone;
+}
+
 // The paths a delete reply gives as deleted: every path on the success
 // markers; on a task that ended with a list of entries, every path but those
 // its entries name with an error (a failed task lists only the paths that
-// failed, so a path no entry names was deleted); none otherwise.
+// failed, so a path no entry names was deleted); on a synchronous reply whose
+// `info` list names every path, each as its entry says; none otherwise. After
+// a send that may have acted, a path named missing counts as deleted.
 std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const std::string& reply,
-                               bool followedTask) {
+                               bool followedTask, bool mayHaveActed) {
   const bool allDeleted =
       followedTask ? ReplyHolds(reply, kTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":")
                    : FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1;
   std::vector<bool> deleted(pathUnits.size(), allDeleted);
-  if (allDeleted || !followedTask) {
+  if (allDeleted) {
     return deleted;
   }
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  if (!followedTask) {
+    std::vector<bool> each = SynchronousOutcomes(pathUnits, outcomes, mayHaveActed);
+    return each.empty() ? deleted : each;
+  }
   if (outcomes.empty()) {
     return deleted;
   }
   std::fill(deleted.begin(), deleted.end(), true);
   for (const NamedOutcome& outcome : outcomes) {
-    if (outcome.error.empty()) {
+    if (LeavesPathGone(outcome, mayHaveActed)) {
       continue;
     }
     for (size_t i = 0; i < pathUnits.size(); ++i) {
@@ -103,13 +147,13 @@ std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const 
 }
 
 void BookDeletion(const AccountSession& session, const std::vector<std::string>& paths,
-                  const std::string& reply, bool followedTask) {
+                  const std::string& reply, bool followedTask, bool mayHaveActed) {
   std::vector<std::string> pathUnits;
   for (const std::string& path : paths) {
     pathUnits.push_back(JsonEncodedNameUnits(path));
   }
   std::lock_guard lock(g_counterLock);
-  const std::vector<bool> deleted = DeletedPaths(pathUnits, reply, followedTask);
+  const std::vector<bool> deleted = DeletedPaths(pathUnits, reply, followedTask, mayHaveActed);
   std::string reason = "   失败原因：";
   if (FindText(reply, "{\"errno\":132,\"info") != -1) {
     reason = "   失败原因：删除文件需要验证您的身份。教程：" + IdentityCheckTutorialUrl() + "   ";
@@ -170,7 +214,8 @@ void DeleteRemotePaths(const AccountSession& session,
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   const std::string body = BuildDeleteBody(encodedPaths);
   std::string reply;
-  bool unanswered = false;  // the last send got no reply
+  bool unanswered = false;    // the last send got no reply
+  bool mayHaveActed = false;  // a send got no reply: the service may have deleted
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     if (RenameStopRequested()) {
       if (unanswered) {
@@ -179,12 +224,15 @@ void DeleteRemotePaths(const AccountSession& session,
       return;
     }
     std::string cookies = session.cookies;
+    int status = 0;
     reply = SendHttpRequest(DeleteUrl(session), {.method = kHttpPost,
                                                  .body = body,
                                                  .cookies = &cookies,
+                                                 .status = &status,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
                                                  .stopFlag = &g_renameStopBoundPassed});
     unanswered = reply.empty();
+    mayHaveActed = mayHaveActed || unanswered;
     if (BusyOnAPath(reply)) {
       WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, RenameStopRequested);
       continue;
@@ -192,6 +240,7 @@ void DeleteRemotePaths(const AccountSession& session,
     if (!reply.empty()) {
       break;
     }
+    PauseAfterConnectionFailure(status, RenameStopRequested);
     PumpMessages();
   }
   // The service answers before the task ran: its id says only that the
@@ -201,5 +250,5 @@ void DeleteRemotePaths(const AccountSession& session,
     BookUnanswered(session, encodedPaths);
     return;
   }
-  BookDeletion(session, encodedPaths, reply, !taskId.empty());
+  BookDeletion(session, encodedPaths, reply, !taskId.empty(), mayHaveActed);
 }

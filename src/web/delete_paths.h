@@ -1,11 +1,14 @@
 #pragma once
 // Deletion of remote paths of the working account in one asynchronous
 // /api/filemanager request (opera=delete), with retries while the service
-// reports another task running on a path. A reply with a task id is only the
-// service taking the delete on: its task is polled (as a rename's is) and the
-// outcome it reports is booked, path by path when a failed task lists its
-// items. Each path gets one result-log entry; the delete counters rise. Runs
-// on the calling job thread.
+// reports another task running on any path its answer lists. A reply with a
+// task id is only the service taking the delete on: its task is polled (as a
+// rename's is) and the outcome it reports is booked, path by path when a
+// failed task lists its items or a synchronous answer lists every path. After
+// a send without a reply, a path the next answer names missing is booked
+// deleted: the unanswered send may have deleted it, and the path is gone
+// either way. Each path gets one result-log entry; the delete counters rise.
+// Runs on the calling job thread.
 
 #include <string>
 #include <vector>

@@ -20,10 +20,12 @@ void LoadRootFolderTree(int quiet = 0);
 
 // One page (200 entries) of a remote folder: the reply text, or the empty text
 // after a failure it has already reported with a box that closes itself after
-// 30 s, or at once and without a box when the rename task's stop flag ends it. `folderPath` is
-// plain text or backslash-u notation; with `rootFlag` the root is listed and the path ignored.
-// Pages count from 1. The first form lists with the working account; the second with `session`
-// (cookies and all), whatever the working account is meanwhile.
+// 30 s (the folder is then also written to "err.txt" and counted in
+// g_unlistedFolderCount, so that an unattended run keeps a record), or at once and without a box
+// when the rename task's stop flag ends it. `folderPath` is plain text or backslash-u notation;
+// with `rootFlag` the root is listed and the path ignored. Pages count from 1. The first form lists
+// with the working account; the second with `session` (cookies and all), whatever the working
+// account is meanwhile.
 std::string FetchFolderListPage(const std::string& folderPath, int rootFlag, int page);
 std::string FetchFolderListPage(const AccountSession& session, const std::string& folderPath,
                                 int rootFlag, int page);

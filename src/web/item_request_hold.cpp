@@ -96,3 +96,7 @@ bool WaitBeforeNextPoll(std::int64_t usualMs, const std::atomic<bool>& stop,
   }
   return !boundPassed.load();
 }
+
+bool MayPollTask(int poll, int polls, const std::atomic<bool>& stop) {
+  return poll <= polls || stop.load();
+}

@@ -58,3 +58,10 @@ inline constexpr const char* kUnansweredAtStopReason =
 // thread; a pumping wait on the installed clock.
 bool WaitBeforeNextPoll(std::int64_t usualMs, const std::atomic<bool>& stop,
                         const std::atomic<bool>& boundPassed);
+
+// Whether poll number `poll` (from 1) of an item request's task is sent:
+// within `polls`, the request's own count, and, once its job is stopped,
+// whatever the count, until the task ends or the stop's bound passes
+// (WaitBeforeNextPoll): a task polled for long before the stop is still
+// followed to its end or booked of unknown state, never left unbooked.
+bool MayPollTask(int poll, int polls, const std::atomic<bool>& stop);

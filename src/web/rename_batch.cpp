@@ -24,6 +24,7 @@
 #include "web/service_conventions.h"
 #include "web/service_text.h"
 #include "web/task_list_entries.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ class BatchSubmission {
   // passes.
   Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
+  // A send got no reply, or a task was given up before it ended: the service
+  // may have renamed items that a later send then finds missing.
+  bool MayHaveActed() const { return m_mayHaveActed; }
 
  private:
   bool Attempts(int cycle, std::string& taskId);
@@ -122,6 +126,7 @@ class BatchSubmission {
   std::string m_reply;
   // The last send or its task is not answered yet.
   bool m_unanswered = false;
+  bool m_mayHaveActed = false;
 };
 
 // At a stop: a batch sent without an answer is of unknown state; a failed
@@ -173,6 +178,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .stopFlag = &g_renameStopBoundPassed});
     taskId = CutTaskId(m_reply);
     m_unanswered = m_reply.empty() || !taskId.empty();
+    m_mayHaveActed = m_mayHaveActed || m_reply.empty();
     if (!taskId.empty()) {
       return true;
     }
@@ -195,7 +201,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
 
 bool BatchSubmission::Poll(const std::string& taskId) {
   int fullProgress = 0;
-  for (int poll = 1; poll <= kTaskPolls; ++poll) {
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
     if (g_renameStopBoundPassed.load()) {
       return false;
     }
@@ -204,19 +210,23 @@ bool BatchSubmission::Poll(const std::string& taskId) {
                                                            .timeoutSeconds = kPollTimeoutSeconds,
                                                            .stopFlag = &g_renameStopBoundPassed});
     ShowBatchPanel("本次提交进度：" + TextBetweenMarkers(m_reply, "progress\":", "}") + "%");
-    if ((ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies) ||
-        ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
+    // A task stuck at 100 percent is given up on, though it may have renamed.
+    const bool stuckAtFull =
+        ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies;
+    if (stuckAtFull || ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
         ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
       m_unanswered = false;
+      m_mayHaveActed = m_mayHaveActed || stuckAtFull;
       return true;
     }
-    if (poll < kTaskPolls &&
+    if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested) &&
         !WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
       return false;
     }
   }
   m_unanswered = false;
+  m_mayHaveActed = true;  // given up while the task ran
   return true;
 }
 
@@ -233,9 +243,11 @@ void BookAll(const AccountSession& session, const std::vector<BatchItem>& items,
 // error is renamed, one with an error failed. A failed task lists only the
 // items that failed, so an item that no entry names was renamed; a
 // synchronous reply names every item it renamed, so an item its `info` list
-// does not name is of unknown state. False when the reply names nothing.
+// does not name is of unknown state. After an earlier send that may have
+// acted (`mayHaveActed`), an item named missing is of unknown state too: the
+// earlier send may have renamed it. False when the reply names nothing.
 bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
-                       std::vector<BatchItem>& items) {
+                       std::vector<BatchItem>& items, bool mayHaveActed) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   if (outcomes.empty()) {
     return false;
@@ -260,6 +272,9 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
         ++g_renamedCount;
         ++renamedItems;
         renamed.Append(outcome.from + "---->" + to + "\r\n");
+      } else if (mayHaveActed && outcome.error == kItemMissingErrno) {
+        ++g_unknownStateCount;
+        unknown.Append(outcome.from + "---->" + to + " 原因：" + kLostReplyReason + "\r\n");
       } else {
         ++g_renameFailedCount;
         failed.Append(outcome.from + "---->" + to + "   失败原因：" +
@@ -304,13 +319,20 @@ void SubmitRenameBatch(const std::string& items, bool resubmit) {
   SubmitRenameBatch(GetAccountSession(), items, resubmit);
 }
 
-void SubmitRenameBatch(const AccountSession& session, const std::string& items, bool resubmit) {
+namespace {
+
+// SubmitRenameBatch, told whether an earlier submission of the same items
+// may have acted (`mayHaveActed`: a resubmission after one without a
+// decided answer).
+void SubmitBatchAfter(const AccountSession& session, const std::string& items, bool resubmit,
+                      bool mayHaveActed) {
   const int count = CountTextOccurrences(items, kItemMarker);
   if (count == 0) {
     return;
   }
   BatchSubmission submission(session, items, count);
   const Submitted submitted = submission.Submit();
+  mayHaveActed = mayHaveActed || submission.MayHaveActed();
   if (submitted == Submitted::kStopped) {
     return;
   }
@@ -342,16 +364,22 @@ void SubmitRenameBatch(const AccountSession& session, const std::string& items, 
             std::string("   失败原因：") + kTaskFailedMarker + "\r\n");
     return;
   }
-  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded)) {
+  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, mayHaveActed)) {
     return;
   }
   // After a stop nothing is sent again: the undecided batch is booked as an
   // undecided resubmission would be.
   if (!resubmit && !RenameStopRequested()) {
-    SubmitRenameBatch(session, items, true);
+    SubmitBatchAfter(session, items, true, mayHaveActed);
     return;
   }
   std::lock_guard lock(g_counterLock);
   g_unknownStateCount += count;
   BookAll(session, decoded, kLogUnknownState, " 原因：" + ReplyInLog(reply) + "\r\n");
+}
+
+}  // namespace
+
+void SubmitRenameBatch(const AccountSession& session, const std::string& items, bool resubmit) {
+  SubmitBatchAfter(session, items, resubmit, false);
 }

@@ -17,7 +17,10 @@
 // sent for a text without items. After the stop flag nothing more is sent
 // (no resubmission either: an undecided batch is then booked of unknown
 // state); a batch already sent is followed to its end and booked, or, once
-// g_renameStopBoundPassed, every item is booked of unknown state.
+// g_renameStopBoundPassed, every item is booked of unknown state. An item
+// that an answer names missing (-9) after a send without a reply, or after an
+// undecided submission of the same items, is booked of unknown state too: the
+// earlier send may have renamed it.
 // The first form submits with the working account; the second with `session`
 // (cookies, bdstoken, and its user's result logs).
 void SubmitRenameBatch(const std::string& items, bool resubmit = false);

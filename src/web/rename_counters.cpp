@@ -12,6 +12,7 @@ std::atomic<int> g_deletedCount{0};
 std::atomic<int> g_deleteFailedCount{0};
 std::atomic<int> g_unknownStateCount{0};
 std::atomic<int> g_waitCount{0};
+std::atomic<int> g_unlistedFolderCount{0};
 std::atomic<int> g_dailyRenamedCount{0};
 
 void ZeroRenameCounters() {
@@ -19,7 +20,7 @@ void ZeroRenameCounters() {
   for (std::atomic<int>* counter :
        {&g_collectedTotal, &g_renamedCount, &g_renameFailedCount, &g_unchangedCount, &g_waitCount,
         &g_skippedCount, &g_processedCount, &g_deleteFailedCount, &g_deletedCount,
-        &g_unknownStateCount}) {
+        &g_unknownStateCount, &g_unlistedFolderCount}) {
     counter->store(0);
   }
 }

@@ -19,6 +19,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ struct RenameRequest {
   AccountSession session;
   std::string async;
   std::string body;
+  // A send got no reply, or its task was given up before it ended: the
+  // service may have done the rename.
+  bool mayHaveActed = false;
 };
 
 // How one attempt ended: with a reply to judge, stopped before anything was
@@ -65,8 +69,8 @@ enum class Attempt { kAnswered, kStopped, kUnanswered };
 // Sends the body up to five times until a reply comes, then follows its task;
 // `reply` is the reply to judge. Once the stop flag is set nothing more is
 // sent, but a task already started is followed until it ends or the stop's
-// bound passes.
-Attempt SendAndFollow(const RenameRequest& request, std::string& reply) {
+// bound passes. A send whose connection failed is followed by a short pause.
+Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
   reply.clear();
   const std::string url =
       ServiceUrl("/api/filemanager?async=" + request.async +
@@ -79,13 +83,17 @@ Attempt SendAndFollow(const RenameRequest& request, std::string& reply) {
     }
     std::string cookies = request.session.cookies;
     std::string headers = FillRequestHeaderTemplate(request.body.size());
+    int status = 0;
     reply = SendHttpRequest(url, {.method = kHttpPost,
                                   .body = request.body,
                                   .cookies = &cookies,
                                   .headers = &headers,
+                                  .status = &status,
                                   .timeoutSeconds = kRenameTimeoutSeconds,
                                   .stopFlag = &g_renameStopBoundPassed});
     if (reply.empty()) {
+      request.mayHaveActed = true;
+      PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();
     }
   }
@@ -96,7 +104,7 @@ Attempt SendAndFollow(const RenameRequest& request, std::string& reply) {
   if (taskId.empty()) {
     return Attempt::kAnswered;
   }
-  for (int poll = 1; poll <= kTaskPolls; ++poll) {
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
     if (g_renameStopBoundPassed.load()) {
       return Attempt::kUnanswered;
     }
@@ -106,13 +114,15 @@ Attempt SendAndFollow(const RenameRequest& request, std::string& reply) {
                                                          .stopFlag = &g_renameStopBoundPassed});
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kRenameTaskSuccessMarker)) {
-      break;
+      return Attempt::kAnswered;
     }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
       return Attempt::kUnanswered;
     }
     PumpMessages();
   }
+  // The task had not ended when its polls ran out: it may still rename.
+  request.mayHaveActed = true;
   return Attempt::kAnswered;
 }
 
@@ -167,15 +177,14 @@ void BookSuccess(const AccountSession& session, const std::string& fsId,
   RunDailyPauseCheck();
 }
 
-// A rename sent before a stop that the service did not answer in time: it
-// may or may not have been done.
-void BookUnanswered(const AccountSession& session, const std::string& decodedOld,
-                    const std::string& decodedNew) {
+// A rename that may or may not have been done: sent before a stop and not
+// answered in time, or found gone after a send without an answer.
+void BookUnknownState(const AccountSession& session, const std::string& decodedOld,
+                      const std::string& decodedNew, const char* reason) {
   std::lock_guard lock(g_counterLock);
   ++g_unknownStateCount;
-  AppendResultLogEntry(
-      session.user, kLogUnknownState,
-      decodedOld + "---->" + decodedNew + " 原因：" + kUnansweredAtStopReason + "\r\n");
+  AppendResultLogEntry(session.user, kLogUnknownState,
+                       decodedOld + "---->" + decodedNew + " 原因：" + reason + "\r\n");
 }
 
 }  // namespace
@@ -251,7 +260,8 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
       return false;
     }
     if (sent == Attempt::kUnanswered) {
-      BookUnanswered(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew);
+      BookUnknownState(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew,
+                       kUnansweredAtStopReason);
       return false;
     }
     verdict = Judge(reply);
@@ -273,6 +283,12 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   // A stop that cut the last wait short books nothing; a failure the service
   // answered is booked regardless.
   if (verdict != Verdict::kFailure && RenameStopRequested()) {
+    return false;
+  }
+  if (verdict == Verdict::kFailure && request.mayHaveActed &&
+      ItemErrorCode(reply) == kItemMissingErrno) {
+    BookUnknownState(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew,
+                     kLostReplyReason);
     return false;
   }
   std::lock_guard lock(g_counterLock);

@@ -19,7 +19,11 @@ inline constexpr const char* kRenamedMark = "已修改过";
 // `path` and `newName` are each plain text or backslash-u notation and reach
 // the service exactly as they read ("%" and "+" are characters); `newName` is
 // a name, not a path. The old path goes out exactly as listed, apostrophes
-// included, so "not found" (-9) means the item is gone. `fsId` may be empty;
+// included, so "not found" (-9) means the item is gone; after a send without
+// a reply (or a task given up while it ran) such an item may have been renamed
+// by that send, and is booked in the "_未知状态_" log instead of as a failure.
+// A send whose connection failed is sent again only after a short pause
+// (web/unanswered_sends.h). `fsId` may be empty;
 // the skip rule and its mark apply only to a non-empty one. True after a
 // successful rename, false otherwise. After the stop flag nothing more is
 // sent; a rename already sent is followed to its end and booked, or, once

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kCertificateDays = 30;
 const char* const kUserName = "demo*01";
+const char* const kLostRepliesRule = "file operation done, reply lost";
 const char* const kHelp =
     "usage: quillmere-fakeservice [OPTION]...\n"
     "Runs a local emulator of the cloud-disk service with one account.\n"
@@ -42,6 +43,9 @@ const char* const kHelp =
     "                    (-6): its session keeps the user name but no bdstoken\n"
     "  --task-delay N    a file operation answered with a task takes effect only\n"
     "                    after N further requests; its task runs until then\n"
+    "  --lose-replies N  every N-th file operation (rename, delete, copy, move) is\n"
+    "                    done, then its connection closes without a reply, as when\n"
+    "                    a reply is lost on its way back\n"
     "  --log-bodies      log each request's body (and its decoded form) too\n"
     "  --help            show this help and exit\n";
 
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> added;
   bool signedOut = false;
   bool logBodies = false;
+  int loseRepliesEvery = 0;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -114,6 +119,9 @@ int main(int argc, char** argv) {
       signedOut = true;
     } else if (std::strcmp(argv[i], "--task-delay") == 0 && hasValue && Count(argv[i + 1])) {
       modelOptions.taskDelayRequests = *Count(argv[++i]);
+    } else if (std::strcmp(argv[i], "--lose-replies") == 0 && hasValue &&
+               Count(argv[i + 1]).value_or(0) > 0) {
+      loseRepliesEvery = *Count(argv[++i]);
     } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
       logBodies = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -156,6 +164,17 @@ int main(int argc, char** argv) {
     probe.reply = FakeReply::Json(InvalidReply());
     service.Faults().Add(probe);
   }
+  if (loseRepliesEvery > 0) {
+    FaultRule lost;
+    lost.name = kLostRepliesRule;
+    lost.method = "POST";
+    lost.path = "/api/filemanager";
+    lost.fromOccurrence = loseRepliesEvery;
+    lost.every = loseRepliesEvery;
+    lost.applyFirst = true;
+    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+    service.Faults().Add(lost);
+  }
   std::mutex printMutex;
   service.SetHook([&printMutex,
                    logBodies](const RecordedRequest& request) -> std::optional<FakeReply> {
@@ -190,6 +209,11 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&stopSignals, &received);
   service.Stop();
+  if (loseRepliesEvery > 0) {
+    const int operations = service.Faults().Picked(kLostRepliesRule);
+    std::cout << "file operations: " << operations
+              << ", done with their reply lost: " << operations / loseRepliesEvery << "\n";
+  }
   for (const std::string& failure : service.Failures()) {
     std::cout << "unexpected: " << failure << "\n";
   }

@@ -34,7 +34,8 @@ std::optional<FaultMatch> FaultTable::Match(const RecordedRequest& request) {
     const int pick = ++entry.picked;
     const bool inWindow =
         pick >= entry.rule.fromOccurrence &&
-        (entry.rule.times < 0 || pick < entry.rule.fromOccurrence + entry.rule.times);
+        (entry.rule.times < 0 || pick < entry.rule.fromOccurrence + entry.rule.times) &&
+        (entry.rule.every <= 1 || (pick - entry.rule.fromOccurrence) % entry.rule.every == 0);
     if (inWindow && !match) {
       match = FaultMatch{entry.rule.reply, entry.rule.applyFirst};
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Faults injected by table: each rule picks requests by method, path, query
 // and decoded text, counts the requests it picks, and answers a chosen window
-// of them (the N-th, N times, or all from the N-th on) with its own reply. A
+// of them (the N-th, N times, or all from the N-th on; within it every pick or
+// only every k-th) with its own reply. A
 // rule may also let the service apply the request first and only then answer
 // with the fault (the "done, but the reply was lost" case).
 
@@ -20,8 +21,11 @@ struct FaultRule {
   // The percent-decoded target and body ("+" as a blank) hold this text, e.g. a
   // remote path; empty: any.
   std::string textContains;
-  int fromOccurrence = 1;   // the first picked request answered, counting from 1
-  int times = -1;           // how many picked requests are answered; -1: no end
+  int fromOccurrence = 1;  // the first picked request answered, counting from 1
+  int times = -1;          // how many picked requests are answered; -1: no end
+  // Within the window only every `every`-th pick is answered (the window's
+  // first pick among them), the others go on as if the rule were not there.
+  int every = 1;
   bool applyFirst = false;  // let the service do the request, then send `reply`
   FakeReply reply;
 };

@@ -227,8 +227,9 @@ TEST(StandaloneProgram, HelpListsEveryOptionAndAWrongOptionIsRefused) {
   RunningProgram help({"--help"});
   ASSERT_TRUE(help.Started());
   const std::string text = help.ReadUntil("--help ");
-  for (const char* option : {"--port N", "--numeric-uk", "--tree FILE", "--add PATH", "--strict",
-                             "--signed-out", "--task-delay N", "--log-bodies", "--help"}) {
+  for (const char* option :
+       {"--port N", "--numeric-uk", "--tree FILE", "--add PATH", "--strict", "--signed-out",
+        "--task-delay N", "--lose-replies N", "--log-bodies", "--help"}) {
     EXPECT_THAT(text, HasSubstr("  " + std::string(option) + " ")) << text;
   }
   EXPECT_EQ(help.StopWith(0), 0);
@@ -242,6 +243,8 @@ TEST(StandaloneProgram, HelpListsEveryOptionAndAWrongOptionIsRefused) {
       {"delay without its count", {"--task-delay"}},
       {"delay that is no count", {"--task-delay", "-1"}},
       {"delay with trailing text", {"--task-delay", "3x"}},
+      {"lost replies of every 0th operation", {"--lose-replies", "0"}},
+      {"lost replies without their count", {"--lose-replies"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -318,6 +321,37 @@ TEST(StandaloneProgram, OptionsChangeItsAnswersAsTheHelpSays) {
                                 "\"newname\":\"한 % it's.txt\"}]\n")));
   EXPECT_THAT(log, HasSubstr("GET /api/list?order=name&desc=0&page=1&num=100&dir=%2F\nGET"));
   EXPECT_EQ(delayed.StopWith(SIGTERM), 0);
+}
+
+// Every second file operation is done, and its connection closes without a
+// reply; the other requests are answered as usual, and the end says how many
+// replies were lost.
+TEST(StandaloneProgram, LostRepliesComeAfterTheOperationWasDone) {
+  RunningProgram program({"--lose-replies", "2"});
+  ASSERT_TRUE(program.Started());
+  const Reach reach = ReachOf(program.ReadUntil("Requests:"));
+  ASSERT_FALSE(reach.host.empty());
+  const auto rename = [&reach](const std::string& from, const std::string& to) {
+    ClientRequest request;
+    request.url = "https://" + reach.host + "/api/filemanager?opera=rename&async=0";
+    request.caFile = reach.caFile;
+    request.headers = {"Cookie: " + reach.cookie};
+    request.method = "POST";
+    request.body =
+        "filelist=" + PercentEncode("[{\"path\":\"" + from + "\",\"newname\":\"" + to + "\"}]");
+    return Fetch(request);
+  };
+  const ClientReply answered = rename("/readme.txt", "a.txt");
+  EXPECT_EQ(answered.code, CURLE_OK);
+  EXPECT_THAT(answered.body, StartsWith("{\"errno\":0,\"info\":[{\"errno\":0,"));
+  const ClientReply lost = rename("/a.txt", "b.txt");
+  EXPECT_NE(lost.code, CURLE_OK);
+  EXPECT_EQ(lost.body, "");
+  EXPECT_THAT(Listing(reach, "%2F"), HasSubstr("\"path\":\"/b.txt\""));
+  EXPECT_THAT(rename("/a.txt", "c.txt").body, HasSubstr("\"errno\":-9,"));
+  EXPECT_EQ(program.StopWith(SIGTERM), 0);
+  EXPECT_THAT(program.ReadUntil("lost: 1\n"),
+              HasSubstr("file operations: 3, done with their reply lost: 1\n"));
 }
 
 }  // namespace

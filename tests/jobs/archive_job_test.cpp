@@ -10,6 +10,7 @@
 #include "foundation/url_encoding.h"
 #include "foundation/wait_until.h"
 #include "jobs/archive_requests.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -192,6 +193,17 @@ TEST_F(ArchiveJobTest, AMoveThatNeverSucceedsCostsTwentyPasses) {
   EXPECT_EQ(Canonical(ErrTxt()),
             "移动失败2：%2Ff%2Fa.txt---->名：a.txt----->到：%2Ff%2Fa----->"
             "taskid:  ret：{\"errno\":2,\"request_id\":R}\r\n");
+}
+
+// While the service refuses every connection the move keeps its counts (ten
+// sends a pass, twenty passes) but pauses after each failed connection.
+TEST_F(ArchiveJobTest, RefusedConnectionsAreRetriedAFewTimesASecond) {
+  UseTree(RemoteTree::FromPaths({"/f/a.txt"}));
+  Fault("refused", "/api/filemanager", "", FakeReply::Fault(ReplyFault::kResetConnection));
+  RunToSummary("/f", 0, 1);
+  EXPECT_THAT(Moves(), SizeIs(200));
+  EXPECT_EQ(Waits(), std::vector<std::int64_t>(200, kConnectionFailureWaitMs));
+  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/f/a.txt", "/f/a/"}));
 }
 
 TEST_F(ArchiveJobTest, BusyAnswersWaitFifteenSeconds) {

@@ -109,6 +109,32 @@ TEST_F(PrefetchTaskTest, EachEngineDeletesAndRenamesTheTickedFolder) {
   }
 }
 
+// A folder whose listing the collection gives up on is counted: each engine's
+// last status line and the end box say how many folders could not be listed.
+TEST_F(PrefetchTaskTest, AFolderTheCollectionCannotListIsCountedAtTheEnd) {
+  const char* const engines[] = {"per item", "batch"};
+  for (const char* engine : engines) {
+    SCOPED_TRACE(engine);
+    Reset();
+    Options(engine == engines[1]);
+    UseTree(RemoteTree::FromPaths({"/docs/a.txt", "/docs/sub/b.txt"}));
+    Fault("sub fails", "/api/list", "dir=%2Fdocs%2Fsub", FakeReply::Json("{\"errno\":2}"));
+    GetFolderTree().Clear();
+    AddTreeRoot();
+    Tick(AddTreePath("/docs/"));
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    GetControlStore().SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstRun);
+
+    const std::string skipped = "无法获取列表而跳过的目录数：1（见err.txt）";
+    EXPECT_THAT(m_ui.desktop.StatusText(1), ::testing::EndsWith("   " + skipped));
+    EXPECT_THAT(m_ui.desktop.Boxes().back().text,
+                ::testing::HasSubstr("删除失败：0\r\n\r\n" + skipped + "\r\n\r\n"));
+    EXPECT_EQ(g_unlistedFolderCount.load(), 1);
+  }
+}
+
 // The names that take the program's special routes, all in one folder.
 const std::u8string_view kRealNames[] = {
     u8"a%20b.txt",     u8"x%41y.txt",   u8"100%.txt",   u8"it's.txt",
@@ -238,7 +264,7 @@ TEST_F(PrefetchTaskTest, TwoTickedFoldersEachStartAFreshCacheAndTheCountsAddUp) 
     EXPECT_EQ(g_collectedTotal.load(), 6);
     EXPECT_EQ(m_ui.desktop.Boxes().back().text,
               "已完成。总检测文件数：6\r\n\r\n 修改成功数：6   修改失败/同名数：0   删除成功文件：0"
-              "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+              "   删除失败：0\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
     size_t caches = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
       caches += entry.path().filename().string().rfind("folderlist_re_", 0) == 0 ? 1 : 0;

@@ -132,6 +132,7 @@ TEST_F(RenameTaskLoopTest, CountsBoxShowsTheCountersExactly) {
     g_renamedCount = 3;
     g_renameFailedCount = 1;
     g_deletedCount = 5;
+    g_deleteFailedCount = 2;
   };
   m_ui.desktop.AnswerNext(kBoxResultYes);
   m_ui.desktop.AnswerNext(kBoxResultOk);
@@ -139,7 +140,7 @@ TEST_F(RenameTaskLoopTest, CountsBoxShowsTheCountersExactly) {
   const RecordedBox box = m_ui.desktop.Boxes().at(1);
   EXPECT_EQ(box.text,
             "已完成。总检测文件数：7\r\n\r\n 修改成功数：3   修改失败/同名数：1   删除成功文件：5"
-            "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+            "   删除失败：2\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
   EXPECT_EQ(box.type, kBoxIconInformation);
   EXPECT_EQ(box.timeoutMs, 0);
 }

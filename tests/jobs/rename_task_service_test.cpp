@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "foundation/file_system_path.h"
+#include "foundation/run_directory.h"
 #include "foundation/wait_until.h"
 #include "jobs/jobs_at_exit.h"
 
@@ -157,11 +159,41 @@ TEST_F(RenameTaskServiceTest, TraversalModeRenamesTheTickedFoldersContents) {
   EXPECT_EQ(m_ui.desktop.StatusText(1), Summary(3));
   EXPECT_EQ(BoxTexts().back(),
             "已完成。总检测文件数：3\r\n\r\n 修改成功数：3   修改失败/同名数：0   删除成功文件：0"
-            "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+            "   删除失败：0\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
   // Folders are listed first, and a folder is renamed after its contents.
   EXPECT_EQ(LogText(kLogRenamed),
             "/docs/sub/in.txt---->P_in.txt\r\n/docs/sub---->P_sub\r\n"
             "/docs/old.txt---->P_old.txt\r\n");
+}
+
+// A folder whose listing keeps failing is skipped after its box, and the run
+// keeps a record of it: a line in "err.txt" naming it, and its count in the
+// status line and the end box, which also shows the delete failures.
+TEST_F(RenameTaskServiceTest, AFolderThatCannotBeListedIsRecordedAndCounted) {
+  UseTree(RemoteTree::FromPaths({"/docs/old.txt", U8(u8"/docs/sub 한/in.txt")}));
+  Tick(AddTreePath("/docs/"));
+  FaultRule failing;
+  failing.name = "listing fails";
+  failing.path = "/api/list";
+  failing.textContains = U8(u8"dir=/docs/sub 한");
+  failing.reply = FakeReply::Json("{\"errno\":2,\"request_id\":5}");
+  Service().Faults().Add(failing);
+  m_ui.desktop.AnswerNext(kBoxResultYes);
+  m_ui.desktop.AnswerNext(kBoxResultOk);  // the folder's box
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  RunTask(kRenameFirstRun);
+
+  EXPECT_EQ(Service().Faults().Picked("listing fails"), 5);
+  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/docs/P_old.txt", U8(u8"/docs/P_sub 한/in.txt")}));
+  EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))),
+            U8(u8"获取目录列表失败，已跳过此目录：/docs/sub 한   第1页   ret："
+               u8"{\"errno\":2,\"request_id\":5}\r\n"));
+  EXPECT_EQ(m_ui.desktop.StatusText(1),
+            Summary(2) + "   无法获取列表而跳过的目录数：1（见err.txt）");
+  EXPECT_EQ(BoxTexts().back(),
+            "已完成。总检测文件数：2\r\n\r\n 修改成功数：2   修改失败/同名数：0   删除成功文件：0"
+            "   删除失败：0\r\n\r\n无法获取列表而跳过的目录数：1（见err.txt）"
+            "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
 }
 
 TEST_F(RenameTaskServiceTest, ARestartWithTheRootTickedTakesTheWholeDriveUnasked) {

@@ -8,6 +8,7 @@
 #include "foundation/url_encoding.h"
 #include "support/service_test_fixture.h"
 #include "web/item_request_hold.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ TEST_F(DeletePathsTest, ReplyBranchesBookTheirOutcome) {
   const std::string missing = ItemReply(-9, "/a/x.txt");
   const Row rows[] = {
       {"busy twice, then deleted", FakeReply::Json(busy), 2, 3, {1000, 1000}, true, ""},
-      {"empty replies retry at once",
+      {"empty replies retry after a short pause",
        FakeReply::Fault(ReplyFault::kCloseWithoutReply),
        3,
        4,
-       {},
+       {kConnectionFailureWaitMs, kConnectionFailureWaitMs, kConnectionFailureWaitMs},
        true,
        ""},
       {"identity check",
@@ -125,6 +126,68 @@ TEST_F(DeletePathsTest, ReplyBranchesBookTheirOutcome) {
     EXPECT_EQ(LogText(kLogDeleted), row.deleted ? "/a/x.txt\r\n" : "");
     EXPECT_EQ(LogText(kLogDeleteFailed), row.deleted ? "" : "/a/x.txt" + row.reason + "\r\n");
     EXPECT_EQ(Tree().Find("/a/x.txt") == nullptr, row.deleted);
+  }
+}
+
+// A synchronous answer lists each path's outcome: another task busy on any
+// listed path (not only the first) asks for a retry, and a list that names
+// every path of the request books each as it says.
+TEST_F(DeletePathsTest, ASynchronousInfoListIsReadItemByItem) {
+  const auto listing = [](const std::string& items) {
+    return "{\"errno\":12,\"info\":[" + items + "],\"request_id\":7}";
+  };
+  const std::string xDone = "{\"errno\":0,\"path\":\"/a/x.txt\"}";
+  const std::string yBusy = "{\"errno\":111,\"path\":\"/a/y z.txt\"}";
+  const std::string yBad = "{\"errno\":-7,\"path\":\"/a/y z.txt\"}";
+  struct Row {
+    const char* name;
+    std::string reply;
+    int times;
+    int posts;
+    std::vector<std::int64_t> waits;
+    std::string deletedLog;
+    std::vector<std::string> failed;  // the paths booked failed
+  };
+  const Row rows[] = {
+      {"busy on the second path, then both deleted",
+       listing(xDone + "," + yBusy),
+       1,
+       2,
+       {1000},
+       "/a/x.txt\r\n/a/y z.txt\r\n",
+       {}},
+      {"one deleted, one refused: each as the list says",
+       listing(xDone + "," + yBad),
+       -1,
+       1,
+       {},
+       "/a/x.txt\r\n",
+       {"/a/y z.txt"}},
+      {"a list naming one path of two: both failed",
+       listing(yBad),
+       -1,
+       1,
+       {},
+       "",
+       {"/a/x.txt", "/a/y z.txt"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    UseTree(RemoteTree::FromPaths({"/a/x.txt", "/a/y z.txt", "/a/keep.txt"}));
+    Service().ClearRequests();
+    Fault(row.name, "/api/filemanager", "opera=delete", FakeReply::Json(row.reply), 1, row.times);
+    DeleteRemotePaths(Encoded({"/a/x.txt", "/a/y z.txt"}));
+    EXPECT_EQ(static_cast<int>(Posts().size()), row.posts);
+    EXPECT_EQ(Waits(), row.waits);
+    EXPECT_EQ(LogText(kLogDeleted), row.deletedLog);
+    std::string failedLog;
+    for (const std::string& path : row.failed) {
+      failedLog += path + "   失败原因：" + row.reply + "\r\n";
+    }
+    EXPECT_EQ(LogText(kLogDeleteFailed), failedLog);
+    EXPECT_EQ(g_deletedCount.load(), 2 - static_cast<int>(row.failed.size()));
+    EXPECT_EQ(g_deleteFailedCount.load(), row.failed.empty() ? 0 : 1);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/control_store.h"
 #include "support/service_test_fixture.h"
 #include "web/main_window_controls.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -287,16 +288,9 @@ TEST_F(RenameItemTest, ReplyBranchesBookTheirOutcome) {
        1,
        kLogUnchanged,
        "/docs/old.txt---->b.txt\r\n\r\n\r\n"},
-      {"five empty replies make one attempt",
-       FakeReply::Fault(ReplyFault::kCloseWithoutReply),
-       7,
-       true,
-       8,
-       {},
-       0,
-       0,
-       0,
-       kLogRenamed,
+      {"five empty replies make one attempt, each followed by a short pause",
+       FakeReply::Fault(ReplyFault::kCloseWithoutReply), 7, true, 8,
+       std::vector<std::int64_t>(7, kConnectionFailureWaitMs), 0, 0, 0, kLogRenamed,
        "/docs/old.txt---->b.txt\r\n"},
   };
   for (const Row& row : rows) {

@@ -15,6 +15,7 @@
 #include "web/main_window_controls.h"
 #include "web/rename_batch.h"
 #include "web/rename_item.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ TEST_F(ServiceTimeOutsTest, AReplyLaterThanTheLimitCountsAsNone) {
         1);
   EXPECT_TRUE(RenameOldFile());
   EXPECT_EQ(RequestsTo("/api/filemanager").size(), 2u);
-  EXPECT_THAT(Waits(), ::testing::IsEmpty());  // sent again at once
+  // Sent again after the short pause of a send that got no reply.
+  EXPECT_THAT(Waits(), ::testing::ElementsAre(kConnectionFailureWaitMs));
   EXPECT_EQ(g_renamedCount.load(), 1);
   EXPECT_NE(Tree().Find("/docs/b.txt"), nullptr);
 }

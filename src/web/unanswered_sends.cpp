@@ -1,0 +1,13 @@
+#include "web/unanswered_sends.h"
+
+#include "foundation/waits.h"
+
+bool ConnectionFailed(int status) {
+  return status == 0;
+}
+
+void PauseAfterConnectionFailure(int status, const StopCondition& stop) {
+  if (ConnectionFailed(status)) {
+    WaitPumpingMessages(kConnectionFailureWaitMs, kWaitMilliseconds, stop);
+  }
+}
