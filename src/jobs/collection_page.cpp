@@ -11,6 +11,7 @@
 #include "web/folder_listing.h"
 #include "web/http_request.h"
 #include "web/rename_task_state.h"
+#include "web/result_log.h"
 #include "web/service_conventions.h"
 
 namespace {
@@ -54,6 +55,6 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
     return {};
   }
   AppendErrorLogLine(dir + "----" + std::to_string(g_collectDepth.load()) + "----" +
-                     RemoveBlankLines(reply) + "\r\n\r\n");
+                     ReplyInLog(RemoveBlankLines(reply)) + "\r\n\r\n");
   return {};
 }
