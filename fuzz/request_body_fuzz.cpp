@@ -20,6 +20,7 @@
 #include "foundation/url_encoding.h"
 #include "jobs/archive_requests.h"
 #include "jobs/copy_request.h"
+#include "platform/code_page_codec.h"
 #include "support/fuzz_support.h"
 #include "web/delete_paths.h"
 #include "web/remote_name_text.h"
