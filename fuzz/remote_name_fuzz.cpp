@@ -77,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JsonTextOfRemoteName(text);
   IsUnicodeNotation(text);
   EncodeRemoteJsonText(text, true);
-  FuzzCheckEqual("a logged JSON path is the name that was sent", utf8,
-                 NotationTextToUtf8(RemoteNameFromJsonEncoded(EncodeRemoteJsonText(text, false))));
+  // (An unpaired surrogate, which UTF-8 lacks, is logged in its notation.)
+  if (RemoteNameJsonUtf8(text) == utf8) {
+    FuzzCheckEqual(
+        "a logged JSON path is the name that was sent", utf8,
+        NotationTextToUtf8(RemoteNameFromJsonEncoded(EncodeRemoteJsonText(text, false))));
+  }
   FuzzCheckEqual("the display form reads back as the name", utf8,
                  RemoteNameUtf8(RemoteNameForDisplay(text)));
   RemoteNameFromEncoded(EncodeRemoteJsonText(text, false));

@@ -167,7 +167,8 @@ class ParseRun {
     std::u16string_view key = Wide(start, length, m_wideKey);
     if (key.find(u'\\') != std::u16string_view::npos) {
       m_scratch.assign(key);
-      UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0);
+      UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0,
+                       (m_options & kJsonLineFeedAlone) != 0);
       key = m_scratch;
     }
     const uint32_t hash = HashJsonKey(key);
@@ -491,7 +492,8 @@ class ParseRun {
           // Unescaped with its quotes, as a backslash before the closing
           // quote is read with them.
           m_scratch.assign(token);
-          UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0);
+          UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0,
+                           (m_options & kJsonLineFeedAlone) != 0);
           inner = std::u16string_view(m_scratch).substr(
               1, m_scratch.size() >= 2 ? m_scratch.size() - 2 : 0);
         }
@@ -571,7 +573,7 @@ int32_t ParseJsonAscii(JsonTreeNode* target, std::string_view text, int32_t opti
   return run.Run(errorPosition);
 }
 
-void UnescapeJsonText(std::u16string& text, bool decodeUnicode) {
+void UnescapeJsonText(std::u16string& text, bool decodeUnicode, bool lineFeedAlone) {
   size_t w = 0;
   size_t r = 0;
   const size_t n = text.size();
@@ -598,7 +600,7 @@ void UnescapeJsonText(std::u16string& text, bool decodeUnicode) {
         r += 2;
         break;
       case u'n':
-        if (w != 0 && text[w - 1] != u'\r')
+        if (!lineFeedAlone && w != 0 && text[w - 1] != u'\r')
           text[w++] = u'\r';  // only when the escape does not follow a CR
         text[w++] = u'\n';
         r += 2;

@@ -16,6 +16,7 @@ struct JsonTreeNode;
 // Option bits of every parse operation.
 inline constexpr int32_t kJsonDecodeUnicodeEscapes = 1;  // turn \uXXXX into the character
 inline constexpr int32_t kJsonIgnoreOutside = 2;         // skip text outside all containers
+inline constexpr int32_t kJsonLineFeedAlone = 4;         // \n is a lone LF, never CR LF
 
 // Result codes.
 inline constexpr int32_t kJsonParseOk = 0;
@@ -58,10 +59,10 @@ int32_t ParseJsonAscii(JsonTreeNode* target, std::string_view text, int32_t opti
 
 // Unescapes a string token or key in place: \\ \/ \" lose the backslash, \b \t
 // \r \f become the control character, \n becomes CR LF (a lone LF at the start
-// or after a CR), \uXXXX becomes one UTF-16 unit when decodeUnicode is on (an
-// escape of 0000 disappears; one without four hex digits stays as it is).
-// Every other backslash stays.
-void UnescapeJsonText(std::u16string& text, bool decodeUnicode);
+// or after a CR, and always with lineFeedAlone), \uXXXX becomes one UTF-16
+// unit when decodeUnicode is on (an escape of 0000 disappears; one without four
+// hex digits stays as it is). Every other backslash stays.
+void UnescapeJsonText(std::u16string& text, bool decodeUnicode, bool lineFeedAlone = false);
 
 // 0 null, 3 true or false, 1 a number that becomes Double, 2 one that becomes
 // Int64, 255 anything else.

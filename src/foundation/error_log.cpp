@@ -16,9 +16,13 @@ namespace {
 // giving up; more such files than this never pile up in one folder.
 constexpr int kAsideNameTries = 100;
 
-// Whether `bytes` are text of an earlier version: any byte beyond ASCII that
-// is not part of valid UTF-8.
-bool WrittenByEarlierVersion(const std::string& bytes) {
+// Whether the whole file `bytes` is text of an earlier version: any byte
+// beyond ASCII that is not part of valid UTF-8. A byte-order mark proves
+// nothing about the bytes after it.
+bool WrittenByEarlierVersion(std::string_view bytes) {
+  while (bytes.starts_with(kUtf8ByteOrderMark)) {
+    bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       return !LooksLikeUtf8(bytes);
@@ -30,7 +34,7 @@ bool WrittenByEarlierVersion(const std::string& bytes) {
 // Moves an "err.txt" of an earlier version aside; true when none is left in
 // the way. Hold g_logFileLock.
 bool SetAsideEarlierErrorLog(const std::string& path) {
-  if (!WrittenByEarlierVersion(ReadFileTextToZero(path))) {
+  if (!WrittenByEarlierVersion(ReadFileBytes(path))) {
     return true;
   }
   for (int n = 1; n <= kAsideNameTries; ++n) {

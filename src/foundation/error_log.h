@@ -4,10 +4,12 @@
 // editor or with cat, so it is UTF-8 without a byte-order mark, and every name
 // in it is the name as the service holds it.
 //
-// Earlier versions wrote it in code page 936. Such a file is never continued
-// in UTF-8: before the first line of a process goes into it, it is moved aside
-// as it is, to "err_cp936.txt" (or "err_cp936_2.txt" and so on when that name
-// is taken), and a new "err.txt" begins.
+// Earlier versions wrote it in code page 936. Such a file (told by all its
+// bytes: one that is not UTF-8 throughout, whatever byte-order mark it begins
+// with) is never continued in UTF-8: before the first line of a process goes
+// into it, it is moved aside as it is, to "err_cp936.txt" (or
+// "err_cp936_2.txt" and so on when that name is taken), and a new "err.txt"
+// begins.
 
 #include <string>
 

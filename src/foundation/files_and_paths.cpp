@@ -196,7 +196,7 @@ bool FileExistsWide(std::string_view utf16Bytes) {
   return FileExistsOnDisk(FileSystemPathFromWide(utf16Bytes));
 }
 
-std::string ReadFileTextToZero(std::string_view path) {
+std::string ReadFileBytes(std::string_view path) {
   std::string bytes;
   const std::string fileSystemPath = FileSystemPathFromText(path);
   if (const MemoryFiles* memory = InstalledMemoryFiles()) {
@@ -204,6 +204,11 @@ std::string ReadFileTextToZero(std::string_view path) {
   } else if (std::ifstream file(fileSystemPath, std::ios::binary); file) {
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+  return bytes;
+}
+
+std::string ReadFileTextToZero(std::string_view path) {
+  std::string bytes = ReadFileBytes(path);
   if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) {
     bytes.resize(zero);
   }

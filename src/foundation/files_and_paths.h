@@ -36,6 +36,9 @@ bool FileExistsWide(std::string_view utf16Bytes);
 // missing or unreadable.
 std::string ReadFileTextToZero(std::string_view path);
 
+// Every byte of the file; empty when the file is missing or unreadable.
+std::string ReadFileBytes(std::string_view path);
+
 // Moves or renames a file. False when IsValidTargetPath refuses the target,
 // when the target already exists (it is never replaced) or when the move fails.
 bool MoveFileChecked(std::string_view source, std::string_view target);

@@ -62,6 +62,33 @@ std::string Utf16ToUtf8(std::string_view utf16) {
   return Utf16ToMultiByte(utf16, kUtf8);
 }
 
+std::string Utf16ToUtf8KeepingSurrogates(std::string_view utf16) {
+  const std::u16string units = UnitsUpToZero(utf16);
+  std::string out;
+  size_t start = 0;  // the first unit not yet written
+  for (size_t i = 0; i <= units.size(); ++i) {
+    const bool high = i < units.size() && units[i] >= 0xD800 && units[i] < 0xDC00;
+    const bool low = i < units.size() && units[i] >= 0xDC00 && units[i] < 0xE000;
+    const bool paired =
+        high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+    if (paired) {
+      ++i;
+      continue;
+    }
+    if (i < units.size() && !high && !low) {
+      continue;
+    }
+    out += EncodeFromUtf16(std::u16string_view(units).substr(start, i - start), kCodePageUtf8);
+    if (i < units.size()) {
+      out += static_cast<char>(0xE0 | (units[i] >> 12));
+      out += static_cast<char>(0x80 | ((units[i] >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (units[i] & 0x3F));
+    }
+    start = i + 1;
+  }
+  return out;
+}
+
 std::string Utf8TextToUtf16(std::string_view text, int codePage) {
   return MultiByteToUtf16(text, codePage);
 }

@@ -37,6 +37,12 @@ std::string TextToUtf8(std::string_view text);
 // UTF-8 bytes of the UTF-16 bytes, without terminator.
 std::string Utf16ToUtf8(std::string_view utf16);
 
+// The same, except that an unpaired surrogate, which UTF-8 cannot hold, is
+// written in the three-byte form of its value (D800 as ED A0 80) instead of
+// as U+FFFD: every code unit is kept, for a writer of JSON strings, which can
+// hold it as its \u escape.
+std::string Utf16ToUtf8KeepingSurrogates(std::string_view utf16);
+
 // UTF-16 bytes, with terminator, of a text holding bytes of `codePage`.
 std::string Utf8TextToUtf16(std::string_view text, int codePage = 65001);
 

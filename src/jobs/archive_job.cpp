@@ -100,9 +100,13 @@ std::string CountsText(const ArchiveCounts& counts) {
 }
 
 // The UTF-8 form of a text in backslash-u notation, percent-encoded byte by
-// byte.
-std::string EncodeEscaped(const std::string& text) {
-  return UrlEncodeBytes(Utf16ToUtf8(DecodeUnicodeEscapes(text)));
+// byte. A name that goes into the move's JSON body keeps an unpaired
+// surrogate's unit (in its three-byte form); a folder name, which the folder
+// creation's form value and the listing's query carry too, is sent as those
+// read it (U+FFFD), so the move goes into the folder made for it.
+std::string EncodeEscaped(const std::string& text, bool keepSurrogates) {
+  const std::string units = DecodeUnicodeEscapes(text);
+  return UrlEncodeBytes(keepSurrogates ? Utf16ToUtf8KeepingSurrogates(units) : Utf16ToUtf8(units));
 }
 
 void ArchiveFile(const AccountSession& session, const std::string& folder,
@@ -119,7 +123,7 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   // character kept, decoded from its own notation.
   const std::string encodedFolder = EncodeRemoteQueryValue(folder + "/");
   const std::string target =
-      encodedFolder + (escaped ? EncodeEscaped(subfolder) : UrlEncodeText(subfolder));
+      encodedFolder + (escaped ? EncodeEscaped(subfolder, false) : UrlEncodeText(subfolder));
   ShowStatusText(CountsText(counts) + "     正在归档处理：" + subfolder);
   std::string test;
   for (int attempt = 1; attempt <= kTargetTestAttempts && test.empty(); ++attempt) {
@@ -128,8 +132,10 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   if (ReplyHolds(test, "errno\":-9,\"request_id")) {
     CreateRemoteFolder(session, target);
   }
-  const std::string encodedName = escaped ? EncodeEscaped(file.rawName) : UrlEncodeText(clearName);
-  if (MoveRemoteFile(session, encodedFolder + encodedName, target, encodedName)) {
+  const std::string encodedName =
+      escaped ? EncodeEscaped(file.rawName, true) : UrlEncodeText(clearName);
+  if (MoveRemoteFile(session, EncodeRemoteNameForJson(folder + "/") + encodedName, target,
+                     encodedName)) {
     ++counts.archived;
   } else {
     ++counts.failed;

@@ -26,9 +26,6 @@ constexpr int kMovePolls = 25;
 constexpr int kMovePollWaitMs = 1000;
 constexpr int kBusyWaitMs = 15000;
 
-constexpr const char* kMoveItemTemplate =
-    "[{\"path\":\"原路径\",\"dest\":\"目标路径\",\"newname\":\"文件名\"}]";
-
 bool HoldsEither(const std::string& reply, const char* first, const char* second) {
   return ReplyHolds(reply, first) || ReplyHolds(reply, second);
 }
@@ -97,13 +94,19 @@ PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::
   return PollEnd::kUndecided;
 }
 
+// A path of the move as the service holds it: read from the body as the
+// service reads it.
+std::string MovedNameInLog(const std::string& encoded) {
+  return RemoteNameFromJsonEncoded(JsonEscapeEncodedText(encoded));
+}
+
 // A move sent before a stop that the service did not answer in time: the
 // file may or may not be in its folder.
 void BookUnansweredMove(const AccountSession& session, const std::string& encodedSource,
                         const std::string& encodedTargetFolder) {
   std::lock_guard lock(g_logFileLock);
   ResultLog(session.user, kLogUnknownState, MakeLocalStampText())
-      .Append(UrlDecodeText(encodedSource) + "----->到：" + UrlDecodeText(encodedTargetFolder) +
+      .Append(MovedNameInLog(encodedSource) + "----->到：" + MovedNameInLog(encodedTargetFolder) +
               "   原因：" + kUnansweredAtStopReason);
 }
 
@@ -131,14 +134,12 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
 
 std::string BuildMoveBody(const std::string& encodedSource, const std::string& encodedTargetFolder,
                           const std::string& encodedName) {
-  // Each part goes in as a JSON string holds it: a name's double quote or
-  // backslash escaped, never read as an escape of its own.
-  std::string body = UrlEncodeText(kMoveItemTemplate);
-  body = ReplaceAllText(body, UrlEncodeText("原路径"), JsonEscapeEncodedText(encodedSource));
-  body =
-      ReplaceAllText(body, UrlEncodeText("目标路径"), JsonEscapeEncodedText(encodedTargetFolder));
-  body = ReplaceAllText(body, UrlEncodeText("文件名"), JsonEscapeEncodedText(encodedName));
-  return "filelist=" + body;
+  // Built from its parts, each a JSON string of exactly its name: no text of
+  // one part is ever read as another's.
+  return "filelist=" + UrlEncodeText("[{\"path\":\"") + JsonEscapeEncodedText(encodedSource) +
+         UrlEncodeText("\",\"dest\":\"") + JsonEscapeEncodedText(encodedTargetFolder) +
+         UrlEncodeText("\",\"newname\":\"") + JsonEscapeEncodedText(encodedName) +
+         UrlEncodeText("\"}]");
 }
 
 bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
@@ -183,6 +184,7 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
     }
   }
   AppendErrorLogLine("移动失败2：" + encodedSource + "---->名：" + encodedName + "----->到：" +
-                     encodedTargetFolder + "----->taskid:" + taskId + "  ret：" + reply);
+                     encodedTargetFolder + "----->taskid:" + taskId + "  ret：" +
+                     ReplyInLog(reply));
   return false;
 }

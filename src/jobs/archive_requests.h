@@ -36,6 +36,7 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
                     const std::string& encodedTargetFolder, const std::string& encodedName);
 
 // The move's request body ("filelist=" + the encoded one-item list, each part
-// a JSON string of the name it encodes).
+// a JSON string of exactly the name it encodes, an unpaired surrogate in its
+// three-byte form as its \u escape).
 std::string BuildMoveBody(const std::string& encodedSource, const std::string& encodedTargetFolder,
                           const std::string& encodedName);

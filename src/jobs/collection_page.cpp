@@ -14,6 +14,7 @@
 #include "web/http_request.h"
 #include "web/rename_counters.h"
 #include "web/rename_task_state.h"
+#include "web/result_log.h"
 #include "web/service_conventions.h"
 
 namespace {
@@ -61,6 +62,6 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
     ++g_unlistedFolderCount;
   }
   AppendErrorLogLine(dir + "----" + std::to_string(g_collectDepth.load()) + "----" +
-                     RemoveBlankLines(reply) + "\r\n\r\n");
+                     ReplyInLog(RemoveBlankLines(reply)) + "\r\n\r\n");
   return {};
 }

@@ -126,13 +126,19 @@ void Book(const CopyCall& call, std::atomic<int>* counter, const char* kind,
   ResultLog(call.session.user, kind, call.stamp).Append(entry);
 }
 
+// A path of the encoded body with every doubled slash made single.
+std::string SingleSlashes(const std::string& encodedPath) {
+  return ReplaceAllText(encodedPath, UrlEncodeText("//"), UrlEncodeText("/"));
+}
+
 // The body as the log shows it: every name in it as the service holds it.
 std::string Decoded(const std::string& body) {
   return RemoteNameFromEncoded(body);
 }
 
+// `reply` as received (the logs quote it, ReplyInLog).
 std::string Where(const CopyCall& call, const std::string& body, const std::string& reply) {
-  return Decoded(body) + "----->到：" + call.destination + "----->ret：" + reply;
+  return Decoded(body) + "----->到：" + call.destination + "----->ret：" + ReplyInLog(reply);
 }
 
 std::string BookDone(const CopyCall& call, const std::string& body, const char* result) {
@@ -239,22 +245,19 @@ std::string KeepBoth(const CopyCall& call, int retryFlag, const std::string& fir
 
 std::string BuildCopyBody(const std::vector<std::string>& sources,
                           const std::string& encodedDestination, bool keepBoth) {
+  // Built from its parts, each a JSON string of exactly its name (a double
+  // quote or backslash escaped, never dropped or read as an escape), the
+  // items joined by commas: no text of a name is ever read as another part.
+  const std::string destination = SingleSlashes(JsonEscapeEncodedText(encodedDestination));
   std::string items;
   for (const std::string& source : sources) {
-    // Each name as a JSON string holds it: a double quote or a backslash of
-    // the name is escaped, never dropped or read as an escape.
     const std::string path = JsonTextOfRemoteName(source);
-    const std::string name = TextRightOfMarker(path, "/");
-    const std::string item = ReplaceAllText(
-        keepBoth ? kCopyKeepBothItemTemplate : kCopyItemTemplate, "[原文件路径]", path);
-    items += ReplaceAllText(item, "[新文件名]", name);
+    items += (items.empty() ? "" : UrlEncodeText(",")) + UrlEncodeText("{\"path\":\"") +
+             SingleSlashes(UrlEncodeText(path)) + UrlEncodeText("\",\"dest\":\"") + destination +
+             UrlEncodeText("\",\"newname\":\"") + UrlEncodeText(TextRightOfMarker(path, "/")) +
+             UrlEncodeText(keepBoth ? "\",\"ondup\":\"newcopy\"}" : "\"}");
   }
-  const std::string json = ReplaceAllText("[" + items + "]", ",]", "]");
-  std::string encoded = UrlEncodeText(json);
-  encoded = ReplaceAllText(encoded, UrlEncodeText("[复制到目标路径]"),
-                           JsonEscapeEncodedText(encodedDestination), true);
-  encoded = ReplaceAllText(encoded, UrlEncodeText("//"), UrlEncodeText("/"));
-  return "filelist=" + encoded;
+  return "filelist=" + UrlEncodeText("[") + items + UrlEncodeText("]");
 }
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
@@ -287,7 +290,8 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
       return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
     }
     Book(call, &g_copyFailedCount, kLogCopyFailed,
-         "复制失败1：" + Decoded(body) + "----->ret：" + RemoveBlankLines(reply) + "\r\n\r\n");
+         "复制失败1：" + Decoded(body) + "----->ret：" + ReplyInLog(RemoveBlankLines(reply)) +
+             "\r\n\r\n");
     return kCopyNoTaskResult + reply;
   }
   const TaskEnd end = PollCopyTask(call, taskId, reply);

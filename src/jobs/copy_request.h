@@ -18,14 +18,6 @@
 
 #include "web/account_session.h"
 
-// The copy item templates (one per source, joined without separator) and
-// their placeholders.
-inline constexpr const char* kCopyItemTemplate =
-    "{\"path\":\"[原文件路径]\",\"dest\":\"[复制到目标路径]\",\"newname\":\"[新文件名]\"},";
-inline constexpr const char* kCopyKeepBothItemTemplate =
-    "{\"path\":\"[原文件路径]\",\"dest\":\"[复制到目标路径]\",\"newname\":\"[新文件名]\","
-    "\"ondup\":\"newcopy\"},";
-
 // The service's failed-task state: a copy that ends in it is repeated once.
 inline constexpr const char* kCopyFailedTaskMarker =
     "task_errno\":4,\"status\":\"failed\",\"list\":[";
@@ -42,9 +34,10 @@ inline constexpr const char* kCopyMissingResult = "被复制文件不存在-->";
 inline constexpr const char* kCopySameNameResult = "复制同名失败111-->";
 
 // The request body: "filelist=" + the percent-encoded JSON list of one item
-// per source (each path and name written as a JSON string holds it, the copy
-// named after the source's last path part), the encoded destination spliced
-// in as a JSON string and every doubled slash of the encoded text made single.
+// per source, {"path":…,"dest":…,"newname":…} (with keepBoth also
+// "ondup":"newcopy"), joined by commas. Each part is a JSON string of exactly
+// its name: the source, the destination (with every doubled slash of the
+// paths made single) and the copy's name, the source's last path part.
 std::string BuildCopyBody(const std::vector<std::string>& sources,
                           const std::string& encodedDestination, bool keepBoth);
 

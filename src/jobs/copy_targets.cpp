@@ -19,6 +19,7 @@
 #include "web/folder_listing.h"
 #include "web/http_request.h"
 #include "web/remote_name_text.h"
+#include "web/result_log.h"
 #include "web/service_conventions.h"
 
 namespace {
@@ -81,8 +82,8 @@ std::vector<SubfolderEntry> ListOrBook(const AccountSession& session,
   std::string reply;
   if (!ListSubfolders(session, encodedFolder, entries, &reply)) {
     BookCopyFailure(session, stamp,
-                    "获取子目录失败：" + UrlDecodeText(encodedFolder) + "----->ret：" +
-                        RemoveBlankLines(reply) + "\r\n\r\n");
+                    "获取子目录失败：" + RemoteNameFromEncoded(encodedFolder) + "----->ret：" +
+                        ReplyInLog(RemoveBlankLines(reply)) + "\r\n\r\n");
   }
   return entries;
 }

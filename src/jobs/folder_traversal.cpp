@@ -148,7 +148,7 @@ bool FolderTraversal::DeletedByKeyword(const ListedEntry& entry, const std::stri
     CountProcessed();
     const std::string encoded =
         FindText(decodedPath, "?") != -1
-            ? UrlEncodeUnreserved(Utf16ToUtf8(DecodeUnicodeEscapes(entry.path)))
+            ? UrlEncodeUnreserved(Utf16ToUtf8KeepingSurrogates(DecodeUnicodeEscapes(entry.path)))
             : UrlEncodeText(decodedPath);
     DeleteRemotePaths(m_session, {JsonEscapeEncodedText(encoded)});
     return true;

@@ -183,7 +183,7 @@ void BookUnanswered(const AccountSession& session, const std::vector<std::string
   g_unknownStateCount += static_cast<int>(paths.size());
   ResultLog log(session.user, kLogUnknownState);
   for (const std::string& path : paths) {
-    log.Append(RemoteNameFromEncoded(path) + " 原因：" + kUnansweredAtStopReason);
+    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" + kUnansweredAtStopReason);
     PumpMessages();
   }
 }

@@ -1,6 +1,7 @@
 #include "web/remote_name_text.h"
 
 #include "data/json_document.h"
+#include "data/json_parser.h"
 #include "foundation/hex_digit.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
@@ -13,28 +14,79 @@
 namespace {
 
 constexpr const char* kCurlyApostrophe = "%E2%80%99";
+constexpr char kHex[] = "0123456789ABCDEF";
 
 bool NeedsJsonEscape(unsigned char byte) {
   return byte == '"' || byte == '\\' || byte < 0x20;
 }
 
+// The code unit of a surrogate's three-byte form (ED A0..BF 80..BF), or 0.
+unsigned SurrogateOfBytes(unsigned char lead, unsigned char second, unsigned char third) {
+  if (lead != 0xED || second < 0xA0 || second > 0xBF || third < 0x80 || third > 0xBF) {
+    return 0;
+  }
+  return 0xD000u | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+}
+
+std::string UnitEscape(unsigned unit) {
+  std::string escape = "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    escape += kHex[(unit >> shift) & 15];
+  }
+  return escape;
+}
+
+// The byte that `encoded` gives at `at`: a "%XX" escape or a byte as it
+// stands; `length` is set to the characters it takes.
+unsigned char EncodedByteAt(const std::string& encoded, size_t at, size_t& length) {
+  if (encoded[at] == '%' && at + 2 < encoded.size() && HexDigitValue(encoded[at + 1]) >= 0 &&
+      HexDigitValue(encoded[at + 2]) >= 0) {
+    length = 3;
+    return static_cast<unsigned char>(16 * HexDigitValue(encoded[at + 1]) +
+                                      HexDigitValue(encoded[at + 2]));
+  }
+  length = 1;
+  return static_cast<unsigned char>(encoded[at]);
+}
+
+// The code unit of a surrogate's three-byte form that starts at `at` of
+// percent-encoded text, or 0; `length` is set to the characters it takes.
+unsigned EncodedSurrogateAt(const std::string& encoded, size_t at, size_t& length) {
+  size_t lengths[3] = {0, 0, 0};
+  unsigned char bytes[3] = {0, 0, 0};
+  size_t next = at;
+  for (int k = 0; k < 3; ++k) {
+    if (next >= encoded.size()) {
+      return 0;
+    }
+    bytes[k] = EncodedByteAt(encoded, next, lengths[k]);
+    next += lengths[k];
+  }
+  length = next - at;
+  return SurrogateOfBytes(bytes[0], bytes[1], bytes[2]);
+}
+
 }  // namespace
 
 std::string JsonEscapedUtf8(const std::string& utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (!NeedsJsonEscape(byte)) {
-      out += c;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+    const unsigned surrogate = i + 2 < utf8.size()
+                                   ? SurrogateOfBytes(byte, static_cast<unsigned char>(utf8[i + 1]),
+                                                      static_cast<unsigned char>(utf8[i + 2]))
+                                   : 0;
+    if (surrogate != 0) {
+      out += UnitEscape(surrogate);
+      i += 2;
+    } else if (!NeedsJsonEscape(byte)) {
+      out += utf8[i];
     } else if (byte >= 0x20) {
       out += '\\';
-      out += c;
+      out += utf8[i];
     } else {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+      out += UnitEscape(byte);
     }
   }
   return out;
@@ -45,14 +97,10 @@ std::string JsonEscapeEncodedText(const std::string& encoded) {
   out.reserve(encoded.size());
   for (size_t i = 0; i < encoded.size();) {
     size_t length = 1;
-    unsigned char byte = static_cast<unsigned char>(encoded[i]);
-    if (byte == '%' && i + 2 < encoded.size() && HexDigitValue(encoded[i + 1]) >= 0 &&
-        HexDigitValue(encoded[i + 2]) >= 0) {
-      byte = static_cast<unsigned char>(16 * HexDigitValue(encoded[i + 1]) +
-                                        HexDigitValue(encoded[i + 2]));
-      length = 3;
-    }
-    if (NeedsJsonEscape(byte)) {
+    if (const unsigned surrogate = EncodedSurrogateAt(encoded, i, length); surrogate != 0) {
+      out += PercentEncodeBytes(UnitEscape(surrogate), true);
+    } else if (const unsigned char byte = EncodedByteAt(encoded, i, length);
+               NeedsJsonEscape(byte)) {
       out += PercentEncodeBytes(JsonEscapedUtf8(std::string(1, static_cast<char>(byte))), true);
     } else {
       out.append(encoded, i, length);
@@ -70,6 +118,14 @@ std::string RemoteNameUtf8(const std::string& text) {
   return IsUnicodeNotation(text) ? Utf16ToUtf8(DecodeUnicodeEscapes(text)) : TextToUtf8(text);
 }
 
+std::string RemoteNameJsonUtf8(const std::string& text) {
+  return Utf16ToUtf8KeepingSurrogates(RemoteNameUtf16(text));
+}
+
+std::string EncodeRemoteNameForJson(const std::string& text) {
+  return PercentEncodeBytes(RemoteNameJsonUtf8(text), true);
+}
+
 std::string RemoteNameUtf16(const std::string& text) {
   return IsUnicodeNotation(text) ? DecodeUnicodeEscapes(text) : TextToUtf16(text, true);
 }
@@ -83,13 +139,13 @@ std::string EncodeRemoteQueryValue(const std::string& text) {
 }
 
 std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes) {
-  std::string encoded =
-      ReplaceAllText(PercentEncodeBytes(JsonEscapedUtf8(RemoteNameUtf8(text)), true), "+", "%20");
+  std::string encoded = ReplaceAllText(
+      PercentEncodeBytes(JsonEscapedUtf8(RemoteNameJsonUtf8(text)), true), "+", "%20");
   return curlyApostrophes ? ReplaceAllText(encoded, "'", kCurlyApostrophe) : encoded;
 }
 
 std::string JsonTextOfRemoteName(const std::string& text) {
-  return EscapeBeyondCodePage(Utf8TextToUtf16(JsonEscapedUtf8(RemoteNameUtf8(text))), false);
+  return EscapeBeyondCodePage(Utf8TextToUtf16(JsonEscapedUtf8(RemoteNameJsonUtf8(text))), false);
 }
 
 std::string RemoteNameFromUtf16(const std::string& utf16) {
@@ -113,7 +169,7 @@ std::string RemoteNameFromEncoded(const std::string& encoded) {
 std::string JsonEncodedNameUnits(const std::string& encoded) {
   const std::string json = UrlDecodeText(encoded, false);
   JsonDocument document;
-  if (document.ParseUtf8("[\"" + json + "\"]")) {
+  if (document.ParseUtf8("[\"" + json + "\"]", kJsonDecodeUnicodeEscapes | kJsonLineFeedAlone)) {
     return JsonTextUnits(document, "[0]");
   }
   return CutUtf16AtNul(Utf8TextToUtf16(json));

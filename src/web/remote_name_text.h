@@ -24,16 +24,28 @@ std::string EncodeRemoteQueryValue(const std::string& text);
 // `curlyApostrophes` writes each apostrophe as U+2019 ("%E2%80%99").
 std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes);
 
+// The bytes of a name or path bound for a JSON string: RemoteNameUtf8, except
+// that an unpaired surrogate keeps its code unit in the three-byte form of its
+// value (UTF-8 has no form for it, a JSON string has its \u escape).
+std::string RemoteNameJsonUtf8(const std::string& text);
+
+// Those bytes percent-encoded as EncodeRemoteQueryValue encodes, for a part of
+// a JSON body that JsonEscapeEncodedText makes a string of.
+std::string EncodeRemoteNameForJson(const std::string& text);
+
 // UTF-8 bytes as the inside of a JSON string: the double quote and the
-// backslash escaped with a backslash, every other byte below 0x20 as "\u00XX";
-// all else byte for byte. Every name that goes into a JSON text passes here.
+// backslash escaped with a backslash, every other byte below 0x20 as "\u00XX",
+// a surrogate's three-byte form (RemoteNameJsonUtf8) as the "\uXXXX" of its
+// unit; all else byte for byte. Every name that goes into a JSON text passes
+// here.
 std::string JsonEscapedUtf8(const std::string& utf8);
 
 // A name or path already percent-encoded for a JSON form value (UTF-8, any of
 // the program's encoders; "+" a space) made a valid JSON string inside: each
 // double quote, backslash and control character it encodes gets its JSON
-// escape, itself percent-encoded; everything else stays byte for byte, so an
-// encoded name without those characters comes back unchanged.
+// escape, itself percent-encoded, and so does the three-byte form of a
+// surrogate (as the "\uXXXX" of its unit); everything else stays byte for
+// byte, so an encoded name without those characters comes back unchanged.
 std::string JsonEscapeEncodedText(const std::string& encoded);
 
 // A name or path in the program's text as the inside of a JSON string, still
@@ -66,8 +78,9 @@ std::string RemoteNameFromEncoded(const std::string& encoded);
 
 // A name or path as EncodeRemoteJsonText gives it (a string of a JSON text,
 // percent-encoded) as the service reads it: percent-decoded, then read as the
-// JSON string it is, as UTF-16 code units (little-endian bytes, the form of
-// NamedOutcome::key); text that is no JSON string is taken as it stands.
+// JSON string it is (every escape as the one character it stands for), as
+// UTF-16 code units (little-endian bytes, the form of NamedOutcome::key); text
+// that is no JSON string is taken as it stands.
 std::string JsonEncodedNameUnits(const std::string& encoded);
 
 // The same name in the display form above.

@@ -89,5 +89,5 @@ std::string GetRemoteTreeNodePath(int& isFolder, int index) {
 }
 
 std::string GetRemoteTreeNodePathUtf8(int& isFolder, int index) {
-  return BuildNodePath(isFolder, index, &Utf16ToUtf8);
+  return BuildNodePath(isFolder, index, &Utf16ToUtf8KeepingSurrogates);
 }

@@ -24,5 +24,6 @@ int GetFileIconIndex(const std::string& name);
 std::string GetRemoteTreeNodePath(int& isFolder, int index);
 
 // The same path in UTF-8, every character of the names kept (for requests
-// that must name exactly that item).
+// that must name exactly that item), an unpaired surrogate in the three-byte
+// form of its unit (Utf16ToUtf8KeepingSurrogates), which a JSON body escapes.
 std::string GetRemoteTreeNodePathUtf8(int& isFolder, int index);

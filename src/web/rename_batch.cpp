@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/json_document.h"
+#include "data/json_parser.h"
 #include "foundation/blank_lines.h"
 #include "foundation/message_box.h"
 #include "foundation/random_values.h"
@@ -69,13 +70,20 @@ struct BatchItem {
   bool booked = false;  // the reply's list gave this item's outcome
 };
 
+// The items as a JSON list: the comma after the last item dropped, and no
+// other (a name's own ",]" is part of it).
+std::string ItemList(const std::string& items) {
+  const bool trailingComma =
+      items.size() >= 3 && FindText(items, "%2C", static_cast<int>(items.size()) - 2, true) != -1;
+  return "%5B" + items.substr(0, items.size() - (trailingComma ? 3 : 0)) + "%5D";
+}
+
 // The items decoded from the request text; empty when they are not JSON.
 std::vector<BatchItem> DecodeItems(const std::string& items) {
-  const std::string json =
-      PercentDecode(ReplaceAllText("%5B" + items + "%5D", "%2C%5D", "%5D", true), false);
+  const std::string json = PercentDecode(ItemList(items), false);
   JsonDocument document;
   std::vector<BatchItem> decoded;
-  if (!document.ParseUtf8(json)) {
+  if (!document.ParseUtf8(json, kJsonDecodeUnicodeEscapes | kJsonLineFeedAlone)) {
     return decoded;
   }
   const int count = document.GetCount("");
@@ -312,7 +320,7 @@ std::string MakeRenameBatchItem(const std::string& fsId, const std::string& path
 }
 
 std::string BuildBatchBody(const std::string& items) {
-  return ReplaceAllText("filelist=%5B" + items + "%5D", "%2C%5D", "%5D", true);
+  return "filelist=" + ItemList(items);
 }
 
 void SubmitRenameBatch(const std::string& items, bool resubmit) {

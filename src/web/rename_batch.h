@@ -34,5 +34,5 @@ std::string MakeRenameBatchItem(const std::string& fsId, const std::string& path
                                 const std::string& newName);
 
 // Internal: the form body ("filelist=%5B" + items + "%5D", the comma after the
-// last item dropped).
+// last item dropped; a name's own encoded ",]" stays as it is).
 std::string BuildBatchBody(const std::string& items);

@@ -214,9 +214,9 @@ std::string RenameFailureReason(const std::string& reply) {
     return "文件被所有者删除，操作失败";
   }
   if (code == "-30") {
-    return "文件已存在。" + reply;
+    return "文件已存在。" + ReplyInLog(reply);
   }
-  return code.empty() ? "ret：" + reply : code;
+  return code.empty() ? "ret：" + ReplyInLog(reply) : code;
 }
 
 bool RenameRemoteItem(std::string& path, std::string& newName, bool isFolder,
@@ -297,7 +297,7 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   ++(Busy(reply) ? g_waitCount : g_renameFailedCount);
   AppendResultLogEntry(request.session.user, kLogRenameFailed,
                        decodedOld + "---->" + (decodedNew.empty() ? newName : decodedNew) +
-                           "   失败原因：" +
-                           ReplyInLog(RemoveBlankLines(RenameFailureReason(reply))) + "\r\n\r\n");
+                           "   失败原因：" + RemoveBlankLines(RenameFailureReason(reply)) +
+                           "\r\n\r\n");
   return false;
 }

@@ -47,5 +47,6 @@ std::string BuildRenameBody(const std::string& path, const std::string& newName,
                             const std::string& fsId);
 
 // Internal: the reason of a failed rename, from the last reply (the item's
-// errno, or the error_code of a failed task).
+// errno, or the error_code of a failed task), as a log entry's text: a reply
+// quoted in it as received (ReplyInLog).
 std::string RenameFailureReason(const std::string& reply);

@@ -7,6 +7,7 @@
 #include "foundation/file_system_path.h"
 #include "foundation/message_box.h"
 #include "foundation/run_directory.h"
+#include "foundation/text_encodings.h"
 #include "foundation/unicode_notation.h"
 #include "web/rename_task_state.h"
 
@@ -96,13 +97,7 @@ bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::str
 }
 
 std::string ReplyInLog(std::string_view reply) {
-  std::string out;
-  out.reserve(reply.size());
-  for (size_t i = 0; i < reply.size(); ++i) {
-    out += reply[i];
-    if (reply[i] == '\\' && i + 1 < reply.size() && reply[i + 1] == 'u') {
-      out += "u005C";
-    }
-  }
-  return out;
+  // Every character the program's text lacks, and every backslash before "u",
+  // in notation: NotationTextToUtf8 gives back the reply's own bytes.
+  return EscapeBeyondCodePage(Utf8TextToUtf16(reply), true);
 }

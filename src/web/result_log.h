@@ -71,9 +71,12 @@ class ResultLog {
   bool m_reported = false;
 };
 
-// A service reply as an entry's text: the entries are the program's text, in
-// which a backslash-u stands for a character, so each backslash-u the reply
-// holds is written as its notation; the log then shows the reply as received.
+// A service reply (UTF-8, as received) as an entry's text: the entries are
+// the program's text, in which a backslash-u stands for a character, so each
+// backslash-u the reply holds, and each character code page 936 lacks, is
+// written in notation; the log then holds the reply's bytes as received (a
+// byte that is not UTF-8 as U+FFFD), its escapes never read as characters.
+// Every reply quoted in a result log or in "err.txt" passes here.
 std::string ReplyInLog(std::string_view reply);
 
 // The status line and "err.txt" line of a result log that cannot be written.

@@ -1,5 +1,6 @@
 #include "web/task_list_entries.h"
 
+#include "data/json_parser.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
 #include "web/remote_name_text.h"
@@ -11,7 +12,9 @@ std::string JsonTextUnits(const JsonDocument& document, const std::string& path)
 std::vector<NamedOutcome> ReadNamedOutcomes(const std::string& reply) {
   JsonDocument document;
   std::vector<NamedOutcome> outcomes;
-  if (!document.ParseUtf8(reply)) {
+  // Names are matched as the service reads them: "\n" is the one LF a body
+  // sends as "\u000A".
+  if (!document.ParseUtf8(reply, kJsonDecodeUnicodeEscapes | kJsonLineFeedAlone)) {
     return outcomes;
   }
   const bool taskList = document.GetCount("list") > 0;

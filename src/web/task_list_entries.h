@@ -5,7 +5,8 @@
 // synchronous reply (a non-zero `errno` when it failed). A failed task lists
 // only the items that failed: an item no entry names was done, and callers
 // book it so. A synchronous reply names each item it did with errno 0: an
-// item its `info` list does not name is undecided. Pure; any thread.
+// item its `info` list does not name is undecided. Every JSON escape of a
+// name is read as the one character it stands for. Pure; any thread.
 
 #include <string>
 #include <vector>

@@ -15,6 +15,7 @@
 #include "data/program_wide_objects.h"
 #include "foundation/file_system_path.h"
 #include "foundation/run_directory.h"
+#include "foundation/text_encodings.h"
 #include "jobs/copy_job_state.h"
 #include "support/service_test_fixture.h"
 #include "web/result_log.h"
@@ -55,6 +56,28 @@ class CopyJobTest : public ServiceTest {
   // The same as code page 936 text (LogBytesAsText).
   static std::string CopyLog(const char* kind, const std::string& stamp = kStamp) {
     return LogBytesAsText(CopyLogUtf8(kind, stamp));
+  }
+
+  // Every result log of "demo" of `kind` in the program's folder, whatever
+  // its stamp: the file bytes.
+  std::string LogsOfKind(const char* kind) const {
+    const std::string utf8Kind = TextToUtf8(kind);
+    std::string bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+      if (entry.path().filename().string().find(utf8Kind) != std::string::npos) {
+        bytes += ReadFile(entry.path().string());
+      }
+    }
+    return bytes;
+  }
+
+  // A tree of path lines (RemoteTree::AddPathLine).
+  static RemoteTree TreeOf(const std::vector<std::string>& lines) {
+    RemoteTree tree;
+    for (const std::string& line : lines) {
+      tree.AddPathLine(line);
+    }
+    return tree;
   }
 
   static std::string ErrTxt() {

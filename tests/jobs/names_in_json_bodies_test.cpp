@@ -48,14 +48,6 @@ std::string JsonForm(const std::string& path) {
   return ReplaceAllText(ReplaceAllText(path, "\\", "\\\\"), "\"", "\\\"");
 }
 
-RemoteTree TreeOf(const std::vector<std::string>& lines) {
-  RemoteTree tree;
-  for (const std::string& line : lines) {
-    tree.AddPathLine(line);
-  }
-  return tree;
-}
-
 // The lines of a log, each cut before `cut` when it holds it.
 std::vector<std::string> LogLines(const std::string& text, const std::string& cut = "") {
   std::vector<std::string> lines;
@@ -74,20 +66,7 @@ std::vector<std::string> LogLines(const std::string& text, const std::string& cu
   return lines;
 }
 
-class NamesInJsonBodiesTest : public CopyJobTest {
- protected:
-  // Every result log of `kind` in the program's folder, whatever its stamp.
-  std::string LogsOfKind(const char* kind) const {
-    const std::string utf8Kind = TextToUtf8(kind);
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
-      if (entry.path().filename().string().find(utf8Kind) != std::string::npos) {
-        text += ReadFile(entry.path().string());
-      }
-    }
-    return text;
-  }
-};
+using NamesInJsonBodiesTest = CopyJobTest;
 
 TEST_F(NamesInJsonBodiesTest, CopiesInEveryModeTakeExactlyTheNamedItems) {
   const std::vector<std::string> sources = {"/s/" + kSlashU + ":1",     "/s/" + kSlashUTwin + ":2",
