@@ -7,6 +7,7 @@
 #include "foundation/unicode_notation.h"
 #include "foundation/url_encoding.h"
 #include "platform/code_page_codec.h"
+#include "platform/fake_clock.h"
 #include "prefetch_task_fixture.h"
 #include "web/remote_name_text.h"
 
@@ -66,6 +67,9 @@ TEST_F(PrefetchTaskTest, AKeywordActsOnlyOnTheNamesThatHoldIt) {
       for (const auto& keyword : keywords) {
         const std::string typed = TypedTextNotation(keyword.typed);
         SCOPED_TRACE(std::string(mode.name) + ", " + box.name + ": " + typed);
+        // A clock of the row's own: the waits a run records go with it.
+        FakeClock clock;
+        const ScopedClock useClock(clock);
         Reset();
         Options(mode.mode == Mode::kBatch);
         ControlStore& store = GetControlStore();
