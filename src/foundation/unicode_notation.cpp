@@ -150,6 +150,10 @@ std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBacks
   return out;
 }
 
+std::string TypedTextNotation(std::u16string_view units) {
+  return EscapeBeyondCodePage(Utf16ToLeBytes(units), true);
+}
+
 namespace {
 
 // Code page 936 text to UTF-16 code units in which each "\u" and four hex

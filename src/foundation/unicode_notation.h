@@ -40,6 +40,12 @@ std::string EscapeToUnicodeNotation(const std::string& utf16Bytes, bool keepLett
 // is for a JSON string or a box, whose own escapes keep such a backslash.
 std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBackslashU);
 
+// A text the user typed (code units, read up to the first zero unit) as the
+// program holds it, like a listed name: EscapeBeyondCodePage with
+// escapeBackslashU, so a typed backslash-u stays those characters.
+// DecodeUnicodeEscapes of the result gives the units back.
+std::string TypedTextNotation(std::u16string_view units);
+
 // The reading of such a text for the eye: code page 936 text to UTF-16 code
 // units in which each "\u" and four hex digits that write a character code
 // page 936 cannot hold (two such escapes for a surrogate pair) becomes that

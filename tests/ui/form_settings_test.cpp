@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/unicode_notation.h"
 #include "platform/file_dialogs.h"
 #include "platform/private_profile.h"
 #include "platform/scripted_file_dialogs.h"
@@ -87,8 +88,10 @@ TEST_F(FormSettingsTest, EditTextsStayOnOneLineAndComeBack) {
       {"two lines, the second with a quote", "第一行\r\n第二\"行", "第一行><br><第二#引号行",
        "第一行\r\n第二\"行"},
       {"a lone LF and a lone CR", "a\nb\rc", "a><br><b><br><c", "a\r\nb\r\nc"},
-      {"the marks themselves come back as a break and a quote", "x><br><y#引号z", "x><br><y#引号z",
-       "x\r\ny\"z"},
+      {"typed marks are written escaped and come back as typed", "x><br><y#引号z",
+       "x\\u003E<br\\u003E<y\\u0023引号z", "x><br><y#引号z"},
+      {"a typed '>' that a line break follows", "x><br\r\n<y", "x\\u003E<br><br><<y",
+       "x><br\r\n<y"},
       {"blanks at the ends are kept in quotes", "  mid  ", "\"  mid  \"", "  mid  "},
       {"a prefix ending in a space", "2024 ", "\"2024 \"", "2024 "},
   };
@@ -104,6 +107,24 @@ TEST_F(FormSettingsTest, EditTextsStayOnOneLineAndComeBack) {
     EXPECT_EQ(ReadEditTexts(m_window, path), 17);
     EXPECT_EQ(m_store.Text(box), row.loaded);
   }
+}
+
+// A file of an earlier version holds its edit texts as typed, in code page
+// 936: a backslash-u in it is those characters, also once the file is saved
+// over, and its marks are a line break and a quote.
+TEST_F(FormSettingsTest, EarlierFilesLoadAsTheyDid) {
+  const std::string box = "编辑框_增加前缀内容";
+  WriteFile("old.ini",
+            "[编辑框]\r\n" + box + "=\\u0041><br><中?%'#引号\r\n编辑框_删除文件关键词=a\r\n");
+  const std::string typed = "\\u005Cu0041\r\n中?%'\"";
+  EXPECT_EQ(ReadEditTexts(m_window, Path("old.ini")), 17);
+  EXPECT_EQ(m_store.Text(box), typed);
+
+  m_store.SetText(box, "saved");
+  WriteEditTexts(m_window, Path("old.ini"), box);  // the box itself keeps its old value
+  m_store.SetText(box, "changed");
+  ReadEditTexts(m_window, Path("old.ini"));
+  EXPECT_EQ(m_store.Text(box), typed);
 }
 
 struct TickRow {
