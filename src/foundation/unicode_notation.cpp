@@ -154,6 +154,26 @@ std::string TypedTextNotation(std::u16string_view units) {
   return EscapeBeyondCodePage(Utf16ToLeBytes(units), true);
 }
 
+std::u16string TypedTextUnits(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos)
+    return DecodeToUtf16(text, kCodePageLocal);
+  std::u16string out;
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < text.size();) {
+    const int unit = EscapedUnitAt(text, i);
+    if (unit < 0) {
+      i += Cp936CharLength(text, i);
+      continue;
+    }
+    out += DecodeToUtf16(text.substr(plainFrom, i - plainFrom), kCodePageLocal);
+    out += static_cast<char16_t>(unit);
+    i += 6;
+    plainFrom = i;
+  }
+  out += DecodeToUtf16(text.substr(plainFrom), kCodePageLocal);
+  return out;
+}
+
 namespace {
 
 // Code page 936 text to UTF-16 code units in which each "\u" and four hex

@@ -40,11 +40,19 @@ std::string EscapeToUnicodeNotation(const std::string& utf16Bytes, bool keepLett
 // is for a JSON string or a box, whose own escapes keep such a backslash.
 std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBackslashU);
 
-// A text the user typed (code units, read up to the first zero unit) as the
-// program holds it, like a listed name: EscapeBeyondCodePage with
-// escapeBackslashU, so a typed backslash-u stays those characters.
-// DecodeUnicodeEscapes of the result gives the units back.
+// A typed text (an edit box, a keyword, a rule text) as the program holds it:
+// code page 936 text in which every character the code page lacks and every
+// backslash that a "u" follows are written as "\u" and four upper-case hex
+// digits (EscapeBeyondCodePage with escapeBackslashU), the form of a listed
+// name. A text the code page holds whole, without a backslash-u, is its plain
+// code page 936 text.
 std::string TypedTextNotation(std::u16string_view units);
+
+// The code units such a text was typed as: every "\u" and four hex digits
+// (either case) becomes the unit it writes, everything else is read as code
+// page 936 text. Gives back exactly the units TypedTextNotation was given
+// (a typed "?" stays "?", a typed "\u0041" the six characters).
+std::u16string TypedTextUnits(std::string_view text);
 
 // The reading of such a text for the eye: code page 936 text to UTF-16 code
 // units in which each "\u" and four hex digits that write a character code

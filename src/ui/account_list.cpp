@@ -16,6 +16,8 @@
 #include "foundation/shell_open.h"
 #include "foundation/text_search.h"
 #include "foundation/thread_start.h"
+#include "foundation/unicode_notation.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "ui/account_list_rows.h"
@@ -35,6 +37,12 @@ constexpr const char* kCookieEdit = "编辑框_百度cookies";
 constexpr const char* kNothingSelected = "没有选中项目。";
 constexpr int kCheckAttempts = 2;
 constexpr int kQuotaBoxMs = 15000;
+
+// The pasted cookie text in the code page 936 text the checks and the list
+// take (the box holds typed text, ui/qt_text.h).
+std::string PastedCookieText() {
+  return EncodeFromUtf16(TypedTextUnits(GetControlStore().Text(kCookieEdit)), kCodePageLocal);
+}
 
 std::string AccountCookiesTutorialUrl() {
   return "https://" + GetServiceConfig().updateHost + "/help/account-cookies.html";
@@ -118,7 +126,7 @@ void VerifyAllAccounts() {
 }
 
 ThreadHandle AddAccountFromPastedCookies() {
-  const std::string text = GetControlStore().Text(kCookieEdit);
+  const std::string text = PastedCookieText();
   if (text.empty()) {
     ShowTimedMessageBox("提示：", "请填入要添加的帐号的cookies", 5000, kBoxIconInformation);
     return nullptr;
@@ -140,7 +148,7 @@ ThreadHandle AddAccountFromPastedCookies() {
 void AddOrUpdateAccountFromCookies(const std::string& cookieText) {
   // Checked and kept as the row will hold it.
   const std::string cookies =
-      AccountCookieCell(cookieText.empty() ? GetControlStore().Text(kCookieEdit) : cookieText);
+      AccountCookieCell(cookieText.empty() ? PastedCookieText() : cookieText);
   if (cookies.empty()) {
     return;
   }

@@ -81,19 +81,31 @@ void SetRadioChecked(QRadioButton* radio, bool checked) {
   group->setExclusive(true);
 }
 
-// The text of an edit box as the store holds it and as the widget shows it:
-// code page 936, or in a box marked with kNotationTextProperty the notation
-// that keeps every character of a name.
+// The text of a control as the store holds it and as the widget shows it: an
+// edit box holds what is typed into it as typed text (every character kept,
+// a typed backslash-u escaped), a box marked with kNotationTextProperty the
+// notation of the names it lists, and a label code page 936.
 bool KeepsNamesWhole(const QWidget* widget) {
   return widget->property(kNotationTextProperty).toBool();
 }
 
+bool IsEditBox(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+         qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+}
+
 std::string StoreText(const QWidget* widget, const QString& text) {
-  return KeepsNamesWhole(widget) ? NotationFromWidgetText(text) : Cp936FromWidgetText(text);
+  if (KeepsNamesWhole(widget)) {
+    return NotationFromWidgetText(text);
+  }
+  return IsEditBox(widget) ? NameNotationFromWidgetText(text) : Cp936FromWidgetText(text);
 }
 
 QString ShownText(const QWidget* widget, std::string_view text) {
-  return KeepsNamesWhole(widget) ? WidgetTextFromNotation(text) : WidgetTextFromCp936(text);
+  if (KeepsNamesWhole(widget)) {
+    return WidgetTextFromNotation(text);
+  }
+  return IsEditBox(widget) ? WidgetTextFromTypedText(text) : WidgetTextFromCp936(text);
 }
 
 }  // namespace
@@ -221,11 +233,13 @@ void ControlBinding::ConnectUserEdits(QWidget* widget, const std::string& name) 
 void ControlBinding::WriteEditText(ControlStore& store, const std::string& name,
                                    const QWidget* widget, const QString& shown) {
   std::string text = StoreText(widget, shown);
-  // A box that keeps names shows a text that does not always convert back to
-  // the same bytes (a list's "\\uc0cc" shows as a backslash and U+C0CC, which
-  // reads back as "\\uC0CC", another name): its echo is told by what it shows.
+  // A program write does not always convert back to the same bytes (a list's
+  // "\\uc0cc" shows as a backslash and U+C0CC, which reads back as
+  // "\\uC0CC", another name; an escape of a character code page 936 holds
+  // reads back as the character): its echo is told by what it shows, so the
+  // store keeps the bytes the program wrote.
   const auto showsApplied = [&](const ControlState& s) {
-    return s.text == text || (KeepsNamesWhole(widget) && ShownText(widget, s.text) == shown);
+    return s.text == text || ShownText(widget, s.text) == shown;
   };
   if (!IsApplyEcho(name, showsApplied)) {
     store.SetText(name, std::move(text), ChangeOrigin::User);

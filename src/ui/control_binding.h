@@ -14,9 +14,12 @@
 // Bound are the descendants of the root whose object name is a control name:
 // not empty, not Qt's own ("qt_..."), and without ':' (names with ':' mark
 // parts of a control such as a status bar panel or a page). Kinds: buttons,
-// check boxes and radio buttons (caption, tick), edit boxes and labels (text),
-// group boxes (caption; an edit box marked with kNotationTextProperty keeps
-// remote names whole), the tab control (selection: page), list views
+// check boxes and radio buttons (caption, tick), edit boxes and labels (text:
+// an edit box's text is held as typed text, ui/qt_text.h
+// NameNotationFromWidgetText, so every character typed reaches the store and
+// a program write in that form shows as the characters; an edit box marked
+// with kNotationTextProperty keeps remote names whole; a label's text is code
+// page 936), group boxes (caption), the tab control (selection: page), list views
 // (selection: row; items: one per row, the columns joined by a tab). Tree
 // views bind enabled and visible only; their items are kept by the tree's own
 // code.

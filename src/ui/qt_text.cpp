@@ -42,5 +42,9 @@ std::string NotationFromWidgetText(const QString& text) {
 }
 
 std::string NameNotationFromWidgetText(const QString& text) {
-  return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), true);
+  return TypedTextNotation(ProgramUnits(text));
+}
+
+QString WidgetTextFromTypedText(std::string_view text) {
+  return WidgetTextFromUnits(TypedTextUnits(text));
 }

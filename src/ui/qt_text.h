@@ -24,8 +24,14 @@ std::string Cp936FromWidgetText(const QString& text);
 QString WidgetTextFromNotation(std::string_view text);
 std::string NotationFromWidgetText(const QString& text);
 
-// A widget's text as the program holds a name typed into it: line breaks as
-// above, the characters code page 936 lacks and a backslash before "u" in
-// backslash-u notation, so the text reads back as exactly what was typed
-// (RemoteNameUtf16).
+// A widget's text as the program holds a text typed into it (every edit box
+// but those that keep names whole, and the prompt): line breaks as above, the
+// characters code page 936 lacks and a backslash before "u" in backslash-u
+// notation (TypedTextNotation), so the text reads back as exactly what was
+// typed (TypedTextUnits, RemoteNameUtf16).
 std::string NameNotationFromWidgetText(const QString& text);
+
+// Such a text for the widget: every backslash-u escape shown as the character
+// it writes; line breaks as above. Gives back what NameNotationFromWidgetText
+// was given.
+QString WidgetTextFromTypedText(std::string_view text);

@@ -117,6 +117,8 @@ TEST(EscapeBeyondCodePage, KeepsEveryCharacterAndEscapesOnlyWhatTheCodePageLacks
     EXPECT_EQ(EscapeBeyondCodePage(bytes, true), row.path);
     EXPECT_EQ(EscapeBeyondCodePage(bytes, false), row.box);
     EXPECT_EQ(DecodeUnicodeEscapes(row.path), Utf16WithNul(row.input)) << "a job reads it back";
+    EXPECT_EQ(TypedTextNotation(row.input), row.path) << "typed text is held so";
+    EXPECT_EQ(TypedTextUnits(row.path), row.input) << "and read back as typed";
     EXPECT_EQ(EscapeBeyondCodePage(Utf16ToLeBytes(DecodeEscapesBeyondCodePage(row.box)), false),
               row.box)
         << "a box gives back its text";
@@ -127,6 +129,10 @@ TEST(EscapeBeyondCodePage, KeepsEveryCharacterAndEscapesOnlyWhatTheCodePageLacks
   // code page holds, a lone surrogate, a short escape.
   EXPECT_EQ(DecodeEscapesBeyondCodePage("\\u4e2d \\uDE00 \\uD83D \\u12"),
             u"\\u4e2d \\uDE00 \\uD83D \\u12");
+  // Typed text reads every whole escape, in either case; a backslash that
+  // starts none stands.
+  EXPECT_EQ(TypedTextUnits("\\u4e2d\\ud83d\\ude00 C:\\users \\u12"),
+            u"中\U0001F600 C:\\users \\u12");
 }
 
 TEST(NotationTextToUtf8, WritesEachNameAsItsCharacters) {

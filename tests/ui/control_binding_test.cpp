@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/unicode_notation.h"
 #include "platform/control_store.h"
 #include "ui/control_binding.h"
 #include "ui/main_window.h"
@@ -133,6 +134,68 @@ TEST(ControlBindingTest, AProgramWriteToANameBoxStaysExact) {
     QCoreApplication::processEvents();
     EXPECT_EQ(store.Text(Cp(row.control)), row.text);
   }
+}
+
+// What is typed into an edit box reaches the store as typed text, from which
+// every character comes back: the store form the jobs read. The same form
+// written by the program shows as what was typed and stays as written.
+TEST(ControlBindingTest, TypedTextKeepsEveryCharacter) {
+  const struct {
+    const char* name;
+    const char16_t* typed;
+    std::string stored;
+  } rows[] = {
+      {"Hangul and an emoji", u"한국 😀", "\\uD55C\\uAD6D \\uD83D\\uDE00"},
+      {"Chinese as code page 936", u"中文", Cp(u"中文")},
+      {"a question mark stays one", u"?", "?"},
+      {"a full-width question mark", u"？", Cp(u"？")},
+      {"a typed backslash-u is escaped", u"\\u0041", "\\u005Cu0041"},
+      {"a backslash before another letter stays", u"a\\b%41'", "a\\b%41'"},
+      {"two lines", u"안\n녕", "\\uC548\r\n\\uB155"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char16_t* control : {u"编辑框_删除文件关键词", u"编辑框_临时输入框"}) {
+      ControlStore store;
+      MainWindow window{store};
+      if (auto* line = qobject_cast<QLineEdit*>(window.Control(control))) {
+        if (QString(Q(row.typed)).contains(QLatin1Char('\n'))) {
+          continue;  // a line box takes no line break
+        }
+        line->insert(Q(row.typed));
+      } else {
+        window.ControlAs<QPlainTextEdit>(control)->setPlainText(Q(row.typed));
+      }
+      EXPECT_EQ(store.Text(Cp(control)), row.stored);
+      std::u16string typed = row.typed;
+      for (size_t at = typed.find(u'\n'); at != std::u16string::npos;
+           at = typed.find(u'\n', at + 2)) {
+        typed.insert(at, 1, u'\r');
+      }
+      EXPECT_EQ(TypedTextUnits(store.Text(Cp(control))), typed);
+
+      ControlStore written;
+      MainWindow shown{written};
+      written.SetText(Cp(control), row.stored);
+      QCoreApplication::processEvents();
+      const QWidget* widget = shown.Control(control);
+      const auto* line = qobject_cast<const QLineEdit*>(widget);
+      EXPECT_EQ(line ? line->text() : qobject_cast<const QPlainTextEdit*>(widget)->toPlainText(),
+                Q(row.typed));
+      EXPECT_EQ(written.Text(Cp(control)), row.stored);
+    }
+  }
+}
+
+// A program write that escapes a character code page 936 holds shows the
+// character, and the widget's echo leaves the bytes written.
+TEST(ControlBindingTest, AProgramWriteOfTypedTextStaysExact) {
+  ControlStore store;
+  MainWindow window{store};
+  store.SetText(Cp(u"编辑框_增加前缀内容"), "a\\u4e2d\\ud83d\\ude00");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.ControlAs<QLineEdit>(u"编辑框_增加前缀内容")->text(), Q(u"a中😀"));
+  EXPECT_EQ(store.Text(Cp(u"编辑框_增加前缀内容")), "a\\u4e2d\\ud83d\\ude00");
 }
 
 TEST(ControlBindingTest, UserEditsReachTheStore) {
