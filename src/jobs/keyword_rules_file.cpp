@@ -11,7 +11,6 @@
 #include "jobs/keyword_replacement_lists.h"
 #include "platform/code_page_codec.h"
 #include "web/http_text_util.h"
-#include "web/remote_name_text.h"
 
 namespace {
 
@@ -99,10 +98,10 @@ std::string KeywordRulesFileText(const KeywordRulesTexts& texts) {
   const char* mode =
       texts.mode == kSpecifiedReplaceMode ? kSpecifiedReplaceMode : kNormalReplaceMode;
   return "{" + JsonString("替换方式") + ":" + JsonString(mode) + "," +
-         JsonString("普通要被替换的词") + ":" + JsonString(RemoteNameUnits(texts.replaceKeywords)) +
+         JsonString("普通要被替换的词") + ":" + JsonString(TypedTextUnits(texts.replaceKeywords)) +
          "," + JsonString("普通用于替换的词") + ":" +
-         JsonString(RemoteNameUnits(texts.replacementWords)) + "," + JsonString("指定替换的词") +
-         ":" + JsonString(RemoteNameUnits(texts.specifiedReplacements)) + "}";
+         JsonString(TypedTextUnits(texts.replacementWords)) + "," + JsonString("指定替换的词") +
+         ":" + JsonString(TypedTextUnits(texts.specifiedReplacements)) + "}";
 }
 
 KeywordRulesFileValues ReadKeywordRulesFile(const std::string& path) {

@@ -13,7 +13,6 @@
 #include "platform/desktop.h"
 #include "platform/private_profile.h"
 #include "ui/main_window_layout.h"
-#include "web/remote_name_text.h"
 #include "web/service_text.h"
 
 namespace {
@@ -98,7 +97,7 @@ std::string EditTextValue(const std::string& text) {
 // backslash-u in it being those characters.
 std::string EditTextFromValue(const std::string& value, bool notation) {
   const std::string text = DecodeEditText(value);
-  return TypedTextNotation(notation ? RemoteNameUnits(text) : DecodeToUtf16(text, kCodePageLocal));
+  return TypedTextNotation(notation ? TypedTextUnits(text) : DecodeToUtf16(text, kCodePageLocal));
 }
 
 void Notice(const char* text, int icon) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +367,46 @@ TEST(FormSettingsWindowTest, TheButtonsSaveAndLoadTheWindowsControls) {
   EXPECT_FALSE(store.Checked(Cp(u"单选框_按名称正排")));
   ASSERT_EQ(ui.desktop.Boxes().size(), 2u);
   EXPECT_EQ(ui.desktop.Boxes()[1].text, "读取成功。");
+}
+
+// Texts typed into the main window's boxes come back exactly through the two
+// buttons, whatever characters they hold.
+TEST(FormSettingsWindowTest, TypedTextsComeBackThroughTheButtons) {
+  ScratchFolder folder;
+  ScopedEnvironment home("QUILLMERE_HOME", folder.Utf8());
+  ScriptedDesktopGuard ui;
+  ScriptedFileDialogs dialogs(ReportToGtest);
+  ScopedFileDialogs useDialogs(dialogs);
+  ControlStore store;
+  MainWindow window{store};
+  InstallMainWindowHandlers(window.Handlers(), &window);
+  const struct {
+    const char16_t* box;
+    const char16_t* typed;
+  } rows[] = {
+      {u"编辑框_删除文件关键词", u"한국,안녕"},
+      {u"编辑框_增加前缀内容", u"😀_"},
+      {u"编辑框_增加后缀内容", u"_\\u0041😀"},
+      {u"编辑框_不包含的关键词", u"%41,it's,中文?,한"},
+  };
+  for (const auto& row : rows) {
+    window.ControlAs<QLineEdit>(row.box)->setText(Q(row.typed));
+  }
+  dialogs.AnswerNextFile({folder.Utf8("renset/typed")});
+  ui.desktop.AnswerNext(kBoxResultOk);
+  window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
+  for (const auto& row : rows) {
+    window.ControlAs<QLineEdit>(row.box)->setText(QStringLiteral("changed"));
+  }
+
+  dialogs.AnswerNextFile({folder.Utf8("renset/typed.ini")});
+  ui.desktop.AnswerNext(kBoxResultOk);
+  window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
+  ASSERT_EQ(ui.desktop.Boxes().size(), 2u);
+  EXPECT_EQ(ui.desktop.Boxes()[0].text, "保存成功。");
+  for (const auto& row : rows) {
+    EXPECT_EQ(window.ControlAs<QLineEdit>(row.box)->text(), Q(row.typed));
+  }
 }
 
 }  // namespace
