@@ -339,47 +339,46 @@ TEST_F(FormSettingsTest, AFailedSaveOverAnExistingFileKeepsIt) {
   }
 }
 
-TEST(FormSettingsWindowTest, TheButtonsSaveAndLoadTheWindowsControls) {
-  ScratchFolder folder;
-  ScopedEnvironment home("QUILLMERE_HOME", folder.Utf8());
-  ScriptedDesktopGuard ui;
-  ScriptedFileDialogs dialogs(ReportToGtest);
-  ScopedFileDialogs useDialogs(dialogs);
-  ControlStore store;
-  MainWindow window{store};
-  InstallMainWindowHandlers(window.Handlers(), &window);
-  auto* byTimeDown = window.ControlAs<QRadioButton>(u"单选框_按时间倒排");
-  auto* byNameUp = window.ControlAs<QRadioButton>(u"单选框_按名称正排");
-  byTimeDown->click();
-  ASSERT_TRUE(store.Checked(Cp(u"单选框_按时间倒排")));
+// The main window with its handlers, over a store and program folder of its
+// own.
+class FormSettingsWindowTest : public ::testing::Test {
+ protected:
+  FormSettingsWindowTest() { InstallMainWindowHandlers(m_window.Handlers(), &m_window); }
 
-  dialogs.AnswerNextFile({folder.Utf8("renset/mine")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
+  ScratchFolder m_folder;
+  ScopedEnvironment m_home{"QUILLMERE_HOME", m_folder.Utf8()};
+  ScriptedDesktopGuard m_ui;
+  ScriptedFileDialogs m_dialogs{ReportToGtest};
+  ScopedFileDialogs m_useDialogs{m_dialogs};
+  ControlStore m_store;
+  MainWindow m_window{m_store};
+};
+
+TEST_F(FormSettingsWindowTest, TheButtonsSaveAndLoadTheWindowsControls) {
+  auto* byTimeDown = m_window.ControlAs<QRadioButton>(u"单选框_按时间倒排");
+  auto* byNameUp = m_window.ControlAs<QRadioButton>(u"单选框_按名称正排");
+  byTimeDown->click();
+  ASSERT_TRUE(m_store.Checked(Cp(u"单选框_按时间倒排")));
+
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/mine")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
   byNameUp->click();
   ASSERT_FALSE(byTimeDown->isChecked());
 
-  dialogs.AnswerNextFile({folder.Utf8("renset/mine.ini")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/mine.ini")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
   EXPECT_TRUE(byTimeDown->isChecked());
   EXPECT_FALSE(byNameUp->isChecked());
-  EXPECT_FALSE(store.Checked(Cp(u"单选框_按名称正排")));
-  ASSERT_EQ(ui.desktop.Boxes().size(), 2u);
-  EXPECT_EQ(ui.desktop.Boxes()[1].text, "读取成功。");
+  EXPECT_FALSE(m_store.Checked(Cp(u"单选框_按名称正排")));
+  ASSERT_EQ(m_ui.desktop.Boxes().size(), 2u);
+  EXPECT_EQ(m_ui.desktop.Boxes()[1].text, "读取成功。");
 }
 
 // Texts typed into the main window's boxes come back exactly through the two
 // buttons, whatever characters they hold.
-TEST(FormSettingsWindowTest, TypedTextsComeBackThroughTheButtons) {
-  ScratchFolder folder;
-  ScopedEnvironment home("QUILLMERE_HOME", folder.Utf8());
-  ScriptedDesktopGuard ui;
-  ScriptedFileDialogs dialogs(ReportToGtest);
-  ScopedFileDialogs useDialogs(dialogs);
-  ControlStore store;
-  MainWindow window{store};
-  InstallMainWindowHandlers(window.Handlers(), &window);
+TEST_F(FormSettingsWindowTest, TypedTextsComeBackThroughTheButtons) {
   const struct {
     const char16_t* box;
     const char16_t* typed;
@@ -390,22 +389,22 @@ TEST(FormSettingsWindowTest, TypedTextsComeBackThroughTheButtons) {
       {u"编辑框_不包含的关键词", u"%41,it's,中文?,한"},
   };
   for (const auto& row : rows) {
-    window.ControlAs<QLineEdit>(row.box)->setText(Q(row.typed));
+    m_window.ControlAs<QLineEdit>(row.box)->setText(Q(row.typed));
   }
-  dialogs.AnswerNextFile({folder.Utf8("renset/typed")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/typed")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
   for (const auto& row : rows) {
-    window.ControlAs<QLineEdit>(row.box)->setText(QStringLiteral("changed"));
+    m_window.ControlAs<QLineEdit>(row.box)->setText(QStringLiteral("changed"));
   }
 
-  dialogs.AnswerNextFile({folder.Utf8("renset/typed.ini")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
-  ASSERT_EQ(ui.desktop.Boxes().size(), 2u);
-  EXPECT_EQ(ui.desktop.Boxes()[0].text, "保存成功。");
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/typed.ini")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
+  ASSERT_EQ(m_ui.desktop.Boxes().size(), 2u);
+  EXPECT_EQ(m_ui.desktop.Boxes()[0].text, "保存成功。");
   for (const auto& row : rows) {
-    EXPECT_EQ(window.ControlAs<QLineEdit>(row.box)->text(), Q(row.typed));
+    EXPECT_EQ(m_window.ControlAs<QLineEdit>(row.box)->text(), Q(row.typed));
   }
 }
 
