@@ -94,10 +94,12 @@ std::string EditTextValue(const std::string& text) {
 
 // The edit text of a value: a value in notation as it is (in its shortest
 // form), a value of an earlier version as the code page 936 text it holds, a
-// backslash-u in it being those characters.
+// backslash-u in it being those characters. Line breaks as an edit box gives
+// them (an escaped lone CR or LF among them).
 std::string EditTextFromValue(const std::string& value, bool notation) {
   const std::string text = DecodeEditText(value);
-  return TypedTextNotation(notation ? TypedTextUnits(text) : DecodeToUtf16(text, kCodePageLocal));
+  return NormalizeToCrLf(
+      TypedTextNotation(notation ? TypedTextUnits(text) : DecodeToUtf16(text, kCodePageLocal)));
 }
 
 void Notice(const char* text, int icon) {
