@@ -4,7 +4,9 @@
 // holds a file delete keyword are deleted, then folders likewise (their rows
 // leave the cache), then files and folders are renamed in batches. SQL picks
 // the candidate rows; every keyword reaches SQL as a bound parameter and is
-// searched in the decoded name, never in its entity encoding. Deletions go
+// searched in the listed name as the service holds it (NameHoldsKeywordSql),
+// never in its entity encoding nor in a code page 936 text that lost
+// characters. Deletions go
 // out in groups and renames in batches of the size the main window sets.
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shared_locks.h"
 #include "foundation/text_search.h"
+#include "foundation/unicode_notation.h"
 #include "foundation/waits.h"
 #include "jobs/cache_item_rows.h"
 #include "jobs/keyword_entries.h"
@@ -25,6 +28,7 @@
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_rules.h"
 #include "jobs/rename_task_controls.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "web/delete_paths.h"
@@ -76,9 +80,21 @@ std::string RowOfRows(int row, int rows) {
   return std::to_string(row) + "/ " + std::to_string(rows);
 }
 
-// A condition that holds when the decoded name contains any of the keywords.
+// A status line that may name typed keywords: shown with every character.
+void ShowTypedStatusText(const std::string& line) {
+  const std::u16string units = TypedTextUnits(line);
+  const std::string text = EncodeFromUtf16(units, kCodePageLocal);
+  if (DecodeToUtf16(text, kCodePageLocal) == units) {
+    ShowStatusText(text);
+  } else {
+    ShowStatusText("", Utf16ToLeBytes(units));
+  }
+}
+
+// A condition that holds when the listed name holds any of the keywords.
 // `shown` is the form the status line shows (keywords in their cache
-// encoding), `sql` the one that runs (keywords bound as parameters).
+// encoding), `sql` the one that runs (keywords bound as parameters, compared
+// with the name as the service holds it).
 struct KeywordCondition {
   std::string shown;
   std::string sql;
@@ -86,13 +102,12 @@ struct KeywordCondition {
 };
 
 KeywordCondition AnyKeywordCondition(const TextArray& keywords, const std::string& prefix) {
-  static const std::string plainName = DecodedCacheColumnSql("other_1");
   KeywordCondition condition;
   for (size_t i = 0; i < keywords.size(); ++i) {
     const char* tail = i + 1 < keywords.size() ? ">0 or " : ">0 ";
     const std::string parameter = ":" + prefix + std::to_string(i + 1);
     condition.shown += " instr(other_1,'" + EncodeCacheText(keywords[i]) + "')" + tail;
-    condition.sql += " instr(" + plainName + "," + parameter + ")" + tail;
+    condition.sql += " " + NameHoldsKeywordSql(parameter) + tail;
     condition.parameters.emplace_back(parameter, keywords[i]);
     PumpMessages();
   }
@@ -107,8 +122,7 @@ void AddWholeBoxCondition(const char* box, const char* edit, const char* paramet
   if (!Checked(box) || text.empty()) {
     return;
   }
-  filter.sql +=
-      " and instr(" + DecodedCacheColumnSql("other_1") + "," + parameter + ")" + comparison + " ";
+  filter.sql += " and " + NameHoldsKeywordSql(parameter) + comparison + " ";
   filter.parameters.emplace_back(parameter, text);
 }
 
@@ -179,8 +193,8 @@ bool BatchApply::DeletePhase(bool folders) {
   const KeywordCondition condition = AnyKeywordCondition(keywords, "d");
   {
     std::lock_guard lock(g_counterLock);
-    ShowStatusText((folders ? "正在查询需要删除的目录：" : "正在查询需要删除的文件：") +
-                   condition.shown);
+    ShowTypedStatusText((folders ? "正在查询需要删除的目录：" : "正在查询需要删除的文件：") +
+                        condition.shown);
   }
   const std::string sql = std::string("select * from list where   type=") + (folders ? "1" : "0") +
                           "  and (" + condition.sql + ") order by lowernum desc,type asc";
@@ -251,7 +265,7 @@ bool BatchApply::RenamePass(bool folders, bool keywordOnly, bool anyRule,
                             const KeywordCondition& keywords, const KeywordCondition& filter) {
   {
     std::lock_guard lock(g_counterLock);
-    ShowStatusText("正在查询需要修改的文件：" + keywords.shown);
+    ShowTypedStatusText("正在查询需要修改的文件：" + keywords.shown);
   }
   const std::string kind = folders ? "1" : "0";
   CacheQuery query;
@@ -301,6 +315,10 @@ bool BatchApply::RenamePass(bool folders, bool keywordOnly, bool anyRule,
 }
 
 bool BatchApply::Run() {
+  {
+    std::lock_guard lock(g_cacheDbLock);
+    InstallKeywordSearch(g_cacheDb);
+  }
   if (!DeletePhase(false) || !DeletePhase(true)) {
     return false;
   }

@@ -45,7 +45,8 @@ class PerItemApply {
   LevelNumberPrefix m_numbers;
 };
 
-// The item is deleted when its plain name holds a delete keyword of its kind.
+// The item is deleted when its name, as the service holds it, holds a delete
+// keyword of its kind.
 bool PerItemApply::DeletedByKeyword(const CachedItem& item) const {
   const bool file = item.kind == "0";
   if (!Checked(file ? kDeleteFilesBox : kDeleteFoldersBox)) {
@@ -53,8 +54,9 @@ bool PerItemApply::DeletedByKeyword(const CachedItem& item) const {
   }
   const std::string box =
       GetControlStore().Text(file ? kDeleteFilesKeywordsEdit : kDeleteFoldersKeywordsEdit);
-  for (const std::string& keyword : KeywordEntries(box)) {
-    if (FindText(item.plainName, keyword) == -1) {
+  const std::u16string name = RemoteNameUnits(item.escapedName);
+  for (const std::u16string& keyword : KeywordUnitEntries(box)) {
+    if (name.find(keyword) == std::u16string::npos) {
       PumpMessages();
       continue;
     }

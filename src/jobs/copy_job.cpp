@@ -86,7 +86,7 @@ void CopyIntoSubfolders(const AccountSession& session, const std::string& encode
       return;
     }
     WaitWhileCopyPaused();
-    if (PassesCopyKeywordFilter(TextRightOfMarker(UrlDecodeText(target.path), "/"))) {
+    if (PassesCopyKeywordFilter(CopyTargetName(target))) {
       kept.push_back(target);
     }
   }

@@ -15,6 +15,7 @@
 #include "jobs/keyword_entries.h"
 #include "jobs/name_legalisation.h"
 #include "jobs/rename_rule_options.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "web/folder_listing.h"
 #include "web/http_request.h"
@@ -110,15 +111,6 @@ void AddTargets(const std::vector<SubfolderEntry>& entries, const std::vector<st
   }
 }
 
-bool HoldsAny(const std::string& name, const TextArray& keywords) {
-  for (const std::string& keyword : keywords) {
-    if (FindText(name, keyword) != -1) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool ListSubfolders(const AccountSession& session, const std::string& encodedFolder,
@@ -190,14 +182,21 @@ void CollectCopyTargets(const AccountSession& session, const TextArray& sources,
   }
 }
 
-bool PassesCopyKeywordFilter(const std::string& name) {
+bool PassesCopyKeywordFilter(const std::u16string& name) {
   const ControlStore& store = GetControlStore();
   if (store.Checked(kExcludeRuleBox)) {
-    return !HoldsAny(name, KeywordEntries(store.Text(kExcludeKeywordsEdit)));
+    return FirstKeywordHeld(name, KeywordUnitEntries(store.Text(kExcludeKeywordsEdit))) == nullptr;
   }
   if (store.Checked(kIncludeRuleBox)) {
-    const TextArray keywords = KeywordEntries(store.Text(kIncludeKeywordsEdit));
-    return keywords.empty() || HoldsAny(name, keywords);
+    const std::vector<std::u16string> keywords =
+        KeywordUnitEntries(store.Text(kIncludeKeywordsEdit));
+    return keywords.empty() || FirstKeywordHeld(name, keywords) != nullptr;
   }
   return true;
+}
+
+std::u16string CopyTargetName(const CopyTarget& target) {
+  const std::u16string path = DecodeToUtf16(UrlDecodeText(target.path, false), kCodePageUtf8);
+  const size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }

@@ -51,5 +51,9 @@ void CollectCopyTargets(const AccountSession& session, const TextArray& sources,
 // rules' boxes: with the exclude box ticked it must hold none of the exclude
 // keywords; else with the include box ticked it must hold at least one
 // include keyword (an include box without keywords lets every name pass).
-// Keywords come from the comma-separated boxes, empty entries dropped.
-bool PassesCopyKeywordFilter(const std::string& name);
+// Keywords come from the comma-separated boxes (typed text), empty entries
+// dropped, and are compared with the name as the service holds it.
+bool PassesCopyKeywordFilter(const std::u16string& name);
+
+// The last level of the target's path, every character as the service holds it.
+std::u16string CopyTargetName(const CopyTarget& target);

@@ -75,8 +75,7 @@ class FolderTraversal {
  private:
   std::vector<ListedEntry> ListAllPages(bool& stopped) const;
   bool ProcessEntry(const ListedEntry& entry);
-  bool DeletedByKeyword(const ListedEntry& entry, const std::string& decodedName,
-                        const std::string& decodedPath) const;
+  bool DeletedByKeyword(const ListedEntry& entry, const std::string& decodedPath) const;
   static std::string NewName(const NameForm& form, const std::string& number, int folderFlag);
 
   const AccountSession& m_session;
@@ -133,15 +132,18 @@ std::vector<ListedEntry> FolderTraversal::ListAllPages(bool& stopped) const {
   }
 }
 
-bool FolderTraversal::DeletedByKeyword(const ListedEntry& entry, const std::string& decodedName,
+// The keyword is searched in the name as the service holds it, so only a
+// name that holds every character of the keyword is deleted.
+bool FolderTraversal::DeletedByKeyword(const ListedEntry& entry,
                                        const std::string& decodedPath) const {
   const char* box = entry.isFolder ? kDeleteFoldersBox : kDeleteFilesBox;
   const char* edit = entry.isFolder ? kDeleteFoldersKeywordsEdit : kDeleteFilesKeywordsEdit;
   if (!Checked(box)) {
     return false;
   }
-  for (const std::string& keyword : KeywordEntries(GetControlStore().Text(edit))) {
-    if (FindText(decodedName, keyword) == -1) {
+  const std::u16string name = RemoteNameUnits(entry.name);
+  for (const std::u16string& keyword : KeywordUnitEntries(GetControlStore().Text(edit))) {
+    if (name.find(keyword) == std::u16string::npos) {
       PumpMessages();
       continue;
     }
@@ -164,9 +166,8 @@ std::string FolderTraversal::NewName(const NameForm& form, const std::string& nu
 }
 
 bool FolderTraversal::ProcessEntry(const ListedEntry& entry) {
-  const std::string decodedName = DecodeListedText(entry.name);
   const std::string decodedPath = DecodeListedText(entry.path);
-  if (DeletedByKeyword(entry, decodedName, decodedPath)) {
+  if (DeletedByKeyword(entry, decodedPath)) {
     return true;
   }
   std::string& counter = entry.isFolder ? m_folderNumber : m_fileNumber;

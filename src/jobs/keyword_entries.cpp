@@ -1,5 +1,7 @@
 #include "jobs/keyword_entries.h"
 
+#include "foundation/unicode_notation.h"
+
 TextArray KeywordEntries(const std::string& text) {
   TextArray entries;
   std::size_t start = 0;
@@ -12,4 +14,20 @@ TextArray KeywordEntries(const std::string& text) {
     start = comma + 1;
   }
   return entries;
+}
+
+std::vector<std::u16string> KeywordUnitEntries(const std::string& text) {
+  std::vector<std::u16string> entries;
+  for (const std::string& entry : KeywordEntries(text))
+    entries.push_back(TypedTextUnits(entry));
+  return entries;
+}
+
+const std::u16string* FirstKeywordHeld(std::u16string_view name,
+                                       const std::vector<std::u16string>& keywords) {
+  for (const std::u16string& keyword : keywords) {
+    if (!keyword.empty() && name.find(keyword) != std::u16string_view::npos)
+      return &keyword;
+  }
+  return nullptr;
 }

@@ -4,12 +4,23 @@
 // or doubled comma, never count: an empty keyword is found in every name, so
 // as a delete keyword it would delete everything.
 //
-// Code page 936 text; "," cannot be a trail byte, so a byte split is exact.
-// Any thread.
+// A box holds typed text (foundation/unicode_notation.h): code page 936 text
+// with backslash-u escapes; "," is neither a trail byte nor part of an escape,
+// so a byte split is exact. A keyword is compared with a name as the code units
+// typed and the code units the service holds, so it finds only names that
+// hold every character of it. Any thread.
 
 #include <string>
+#include <vector>
 
 #include "foundation/text_arrays.h"
 
 // The non-empty entries of `text` split at ",", in order.
 TextArray KeywordEntries(const std::string& text);
+
+// The same entries as the code units typed.
+std::vector<std::u16string> KeywordUnitEntries(const std::string& text);
+
+// The first entry of `keywords` that `name` (code units) holds, or null.
+const std::u16string* FirstKeywordHeld(std::u16string_view name,
+                                       const std::vector<std::u16string>& keywords);

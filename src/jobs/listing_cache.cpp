@@ -1,5 +1,7 @@
 #include "jobs/listing_cache.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <mutex>
 
@@ -9,7 +11,9 @@
 #include "foundation/run_directory.h"
 #include "foundation/shared_locks.h"
 #include "foundation/text_search.h"
+#include "foundation/unicode_notation.h"
 #include "foundation/waits.h"
+#include "platform/code_page_codec.h"
 #include "web/remote_name_text.h"
 #include "web/rename_task_state.h"
 
@@ -113,14 +117,36 @@ std::string DecodeCacheText(const std::string& text) {
   return result;
 }
 
-std::string DecodedCacheColumnSql(const std::string& column) {
-  const auto literal = [](const char* text) { return "'" + ReplaceAllText(text, "'", "''") + "'"; };
-  std::string expression = column;
-  for (const Replacement& step : kDecodeSteps) {
-    expression =
-        "replace(" + expression + "," + literal(step.encoded) + "," + literal(step.plain) + ")";
+namespace {
+
+constexpr const char* kKeywordSearchFunction = "name_holds_keyword";
+
+// name_holds_keyword(filename, keyword): SQLite gives both as UTF-8 of the
+// program's texts, so the way back to them is exact.
+void NameHoldsKeyword(sqlite3_context* context, int argumentCount, sqlite3_value** arguments) {
+  if (argumentCount != 2) {
+    sqlite3_result_int(context, 0);
+    return;
   }
-  return expression;
+  const auto text = [&](int i) {
+    const unsigned char* value = sqlite3_value_text(arguments[i]);
+    return value == nullptr ? std::string()
+                            : Utf8ToCp936(std::string_view(reinterpret_cast<const char*>(value),
+                                                           sqlite3_value_bytes(arguments[i])));
+  };
+  const std::u16string keyword = TypedTextUnits(text(1));
+  const std::u16string name = RemoteNameUnits(DecodeCacheText(text(0)));
+  sqlite3_result_int(context, !keyword.empty() && name.find(keyword) != std::u16string::npos);
+}
+
+}  // namespace
+
+std::string NameHoldsKeywordSql(const std::string& parameter) {
+  return std::string(kKeywordSearchFunction) + "(filename," + parameter + ")";
+}
+
+bool InstallKeywordSearch(SqliteDatabase& db) {
+  return db.CreateFunction(kKeywordSearchFunction, 2, 0, &NameHoldsKeyword);
 }
 
 bool WriteCacheTemplate(const std::string& path) {

@@ -34,10 +34,17 @@ extern std::string g_cachePath;
 std::string EncodeCacheText(const std::string& text);
 std::string DecodeCacheText(const std::string& text);
 
-// An SQL expression giving DecodeCacheText of `column` (a column name of
-// `list`), so that a query can search the plain text of a cached name instead
-// of its encoding (where "1" would be found in "&#91;").
-std::string DecodedCacheColumnSql(const std::string& column);
+// An SQL condition that holds when the listed name of a row (its `filename`
+// column) holds the keyword bound to `parameter` (typed text,
+// foundation/unicode_notation.h), both compared as the code units the service
+// and the user hold: no character is lost to code page 936 on either side.
+// Needs InstallKeywordSearch on the connection.
+std::string NameHoldsKeywordSql(const std::string& parameter);
+
+// Makes the SQL function behind NameHoldsKeywordSql known to `db`; false when
+// SQLite refused it (a query using it then fails to prepare). The caller holds
+// g_cacheDbLock.
+bool InstallKeywordSearch(SqliteDatabase& db);
 
 // Writes the whole image as `path` (code page 936), created or overwritten.
 bool WriteCacheTemplate(const std::string& path);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/hex_digit.h"
+#include "foundation/unicode_notation.h"
 #include "platform/code_page_codec.h"
 
 namespace {
@@ -124,12 +125,23 @@ NameChars SplitEscapedName(std::string_view name) {
 }
 
 void AppendText(NameChars& chars, std::string_view text, NameForm form) {
-  if (form == NameForm::kPlain) {
-    AppendPlainRun(chars, text);
-    return;
+  for (char16_t unit : TextUnits(text)) {
+    if (form == NameForm::kEscaped) {
+      chars.push_back(EscapedChar(unit));
+      continue;
+    }
+    if (unit < 0x80) {
+      const char c = static_cast<char>(unit);
+      chars.push_back(MakeChar(unit, std::string_view(&c, 1)));
+      continue;
+    }
+    // A plain name takes the character as code page 936 bytes where the code
+    // page holds it, else as its escape (the name is then in notation).
+    const std::u16string_view one(&unit, 1);
+    const std::string bytes = EncodeFromUtf16(one, kCodePageLocal);
+    const bool held = (unit == u'?' || bytes != "?") && DecodeToUtf16(bytes, kCodePageLocal) == one;
+    chars.push_back(held ? MakeChar(unit, bytes) : EscapedChar(unit));
   }
-  for (char16_t unit : TextUnits(text))
-    chars.push_back(EscapedChar(unit));
 }
 
 NameChars TextChars(std::string_view text, NameForm form) {
@@ -139,14 +151,17 @@ NameChars TextChars(std::string_view text, NameForm form) {
 }
 
 std::u16string TextUnits(std::string_view text) {
-  return DecodeToUtf16(text, kCodePageLocal);
+  return TypedTextUnits(text);
 }
 
-std::string JoinName(const NameChars& chars) {
+std::string JoinName(const NameChars& chars, bool escapeBackslashU) {
   std::string name;
   name.reserve(chars.size() * 2);
-  for (const NameChar& c : chars)
-    name.append(c.Form());
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const bool startsEscape = escapeBackslashU && chars[i].Form() == "\\" && i + 1 < chars.size() &&
+                              chars[i + 1].unit == u'u';
+    name.append(startsEscape ? std::string_view("\\u005C") : chars[i].Form());
+  }
   return name;
 }
 

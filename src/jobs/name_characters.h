@@ -40,18 +40,23 @@ NameChars SplitPlainName(std::string_view name);
 // backslash that starts no escape stands for itself.
 NameChars SplitEscapedName(std::string_view name);
 
-// Appends the characters of a code page 936 text, written in `form`. In the
-// escaped form ASCII letters, digits and printable punctuation stay as they
-// are (so the name legalisation still sees ":" or "?"), except the backslash
-// and the percent sign; every other character becomes "\u" and four upper-case
-// hex digits.
+// Appends the characters of a rule text (typed text, TypedTextUnits: every
+// character as typed), written in `form`. In the escaped form ASCII letters,
+// digits and printable punctuation stay as they are (so the name legalisation
+// still sees ":" or "?"), except the backslash and the percent sign; every
+// other character becomes "\u" and four upper-case hex digits. In the plain
+// form a character code page 936 holds is written as its bytes, any other as
+// such an escape, so the name keeps it in backslash-u notation.
 void AppendText(NameChars& chars, std::string_view text, NameForm form);
 NameChars TextChars(std::string_view text, NameForm form);
 
-// The UTF-16 code units of a code page 936 text (no terminator).
+// The UTF-16 code units of a rule text as typed (no terminator).
 std::u16string TextUnits(std::string_view text);
 
-std::string JoinName(const NameChars& chars);
+// The name's bytes: each character's form. With escapeBackslashU a backslash
+// written as itself before a "u" becomes "\u005C", so a name the rules made
+// never reads as holding an escape it does not hold.
+std::string JoinName(const NameChars& chars, bool escapeBackslashU = false);
 
 // Index of the first occurrence of `units` at or after `from`; npos when there
 // is none or `units` is empty.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/unicode_notation.h"
 #include "platform/code_page_codec.h"
 #include "platform/reg_exp_dialect.h"
 
@@ -36,7 +37,8 @@ CompiledPattern& Compile(std::string_view pattern) {
   s_last.data.reset();
   s_last.code.reset();
   s_last.error.clear();
-  s_last.code.reset(CompileDialectPattern(pattern, true, true, s_last.error));
+  s_last.code.reset(CompileDialectPatternUtf8(
+      EncodeFromUtf16(TypedTextUnits(pattern), kCodePageUtf8), true, true, s_last.error));
   if (!s_last.code && s_last.error.empty())
     s_last.error = "out of memory";
   if (s_last.code) {

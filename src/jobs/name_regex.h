@@ -17,7 +17,10 @@
 #include "jobs/name_characters.h"
 #include "platform/reg_exp.h"
 
-// Whether the code page 936 pattern compiles. On failure `error` (when given)
+// The pattern is typed text (foundation/unicode_notation.h TypedTextUnits),
+// read as the characters typed.
+//
+// Whether the pattern compiles. On failure `error` (when given)
 // gets the reason. Any thread.
 RegExpStatus CheckNamePattern(std::string_view pattern, std::string* error = nullptr);
 

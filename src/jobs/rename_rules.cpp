@@ -236,7 +236,8 @@ std::string ApplyRenameRules(const RenameRuleOptions& options, const RenameRuleS
   if (!ApplyChangingRules(chars, options, sources, restart, folderFlag == 1, readyPrefix, form,
                           problem))
     return name;
-  return JoinName(chars);
+  const std::string joined = JoinName(chars);
+  return joined == name ? name : JoinName(chars, true);
 }
 
 std::string BuildNewName(const std::string& name, int firstRestart, int secondRestart,

@@ -27,6 +27,11 @@ std::string PlainBackslashC(std::string_view utf8Pattern) {
 
 pcre2_code* CompileDialectPattern(std::string_view pattern, bool ignoreCase, bool multiline,
                                   std::string& error) {
+  return CompileDialectPatternUtf8(Cp936ToUtf8(pattern), ignoreCase, multiline, error);
+}
+
+pcre2_code* CompileDialectPatternUtf8(std::string_view utf8Pattern, bool ignoreCase, bool multiline,
+                                      std::string& error) {
   // The auto callouts before every item feed the work limit.
   uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY |
                      PCRE2_ALLOW_EMPTY_CLASS | PCRE2_AUTO_CALLOUT;
@@ -40,7 +45,7 @@ pcre2_code* CompileDialectPattern(std::string_view pattern, bool ignoreCase, boo
     return nullptr;
   }
   pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-  const std::string utf8 = PlainBackslashC(Cp936ToUtf8(pattern));
+  const std::string utf8 = PlainBackslashC(utf8Pattern);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), options,

@@ -24,6 +24,11 @@
 pcre2_code* CompileDialectPattern(std::string_view pattern, bool ignoreCase, bool multiline,
                                   std::string& error);
 
+// The same for a pattern given as UTF-8 (a typed pattern may hold characters
+// code page 936 lacks).
+pcre2_code* CompileDialectPatternUtf8(std::string_view utf8Pattern, bool ignoreCase, bool multiline,
+                                      std::string& error);
+
 // PCRE2's message for one of its error codes.
 std::string DialectErrorText(int code);
 

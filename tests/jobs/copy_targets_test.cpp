@@ -6,6 +6,7 @@
 #include "jobs/copy_targets.h"
 
 #include "copy_job_fixture.h"
+#include "foundation/unicode_notation.h"
 #include "foundation/url_encoding.h"
 #include "jobs/rename_rule_options.h"
 
@@ -196,33 +197,37 @@ TEST_F(CopyTargetsTest, KeywordFilter) {
   struct Row {
     const char* box;
     const char* edit;
-    const char* keywords;
-    std::vector<const char*> kept;
+    const char16_t* typed;
+    std::vector<std::u16string> kept;
   };
   const Row rows[] = {
-      {kExcludeRuleBox, kExcludeKeywordsEdit, "a,b", {"c"}},
-      {kExcludeRuleBox, kExcludeKeywordsEdit, "a,,b", {"c"}},
-      {kExcludeRuleBox, kExcludeKeywordsEdit, ",", {"a1", "ab", "b2", "c"}},
-      {kIncludeRuleBox, kIncludeKeywordsEdit, "a,b", {"a1", "ab", "b2"}},
-      {kIncludeRuleBox, kIncludeKeywordsEdit, "a,,", {"a1", "ab"}},
-      {kIncludeRuleBox, kIncludeKeywordsEdit, "", {"a1", "ab", "b2", "c"}},
-      {nullptr, kExcludeKeywordsEdit, "a", {"a1", "ab", "b2", "c"}},
+      {kExcludeRuleBox, kExcludeKeywordsEdit, u"a,b", {u"c", u"한1", u"😀"}},
+      {kExcludeRuleBox, kExcludeKeywordsEdit, u"a,,b", {u"c", u"한1", u"😀"}},
+      {kExcludeRuleBox, kExcludeKeywordsEdit, u",", {u"a1", u"ab", u"b2", u"c", u"한1", u"😀"}},
+      {kIncludeRuleBox, kIncludeKeywordsEdit, u"a,b", {u"a1", u"ab", u"b2"}},
+      {kIncludeRuleBox, kIncludeKeywordsEdit, u"a,,", {u"a1", u"ab"}},
+      {kIncludeRuleBox, kIncludeKeywordsEdit, u"", {u"a1", u"ab", u"b2", u"c", u"한1", u"😀"}},
+      {nullptr, kExcludeKeywordsEdit, u"a", {u"a1", u"ab", u"b2", u"c", u"한1", u"😀"}},
+      // Characters code page 936 lacks: only the names that hold them.
+      {kExcludeRuleBox, kExcludeKeywordsEdit, u"한", {u"a1", u"ab", u"b2", u"c", u"😀"}},
+      {kIncludeRuleBox, kIncludeKeywordsEdit, u"😀", {u"😀"}},
+      {kIncludeRuleBox, kIncludeKeywordsEdit, u"?", {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.box == nullptr ? "no box" : row.box) + " " + row.keywords);
+    SCOPED_TRACE(std::string(row.box == nullptr ? "no box" : row.box) + " " +
+                 TypedTextNotation(row.typed));
     GetControlStore().Clear();
     if (row.box != nullptr) {
       GetControlStore().SetChecked(row.box, true);
     }
-    GetControlStore().SetText(row.edit, row.keywords);
-    std::vector<const char*> kept;
-    for (const char* name : {"a1", "ab", "b2", "c"}) {
+    GetControlStore().SetText(row.edit, TypedTextNotation(row.typed));
+    std::vector<std::u16string> kept;
+    for (const char16_t* name : {u"a1", u"ab", u"b2", u"c", u"한1", u"😀"}) {
       if (PassesCopyKeywordFilter(name)) {
         kept.push_back(name);
       }
     }
-    EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()),
-              std::vector<std::string>(row.kept.begin(), row.kept.end()));
+    EXPECT_EQ(kept, row.kept);
   }
 }
 

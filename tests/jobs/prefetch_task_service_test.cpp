@@ -20,61 +20,12 @@
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_task.h"
 #include "jobs/rename_task_controls.h"
+#include "prefetch_task_fixture.h"
 #include "rename_task_harness.h"
 #include "support/service_test_fixture.h"
 #include "web/main_window_controls.h"
 
 namespace {
-
-class PrefetchTaskTest : public ServiceTest {
- protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    g_threadPool = ThreadPool::Create(1, 10);
-    ASSERT_NE(g_threadPool, nullptr);
-    InstallPrefetchRoutines();
-    g_runCollectedCount = 0;
-  }
-  void TearDown() override {
-    EndPrefetchCache();
-    ThreadPool::Shutdown(g_threadPool);
-    g_threadPool = nullptr;
-    InstallPrefetchRun({}, {});
-    ServiceTest::TearDown();
-    GetFolderTree().Clear();
-  }
-  static void Options(bool batch) {
-    ControlStore& store = GetControlStore();
-    store.SetChecked(kModifyAllRadio, true);
-    store.SetChecked(kRenameSyncRadio, true);
-    store.SetChecked(kSortNameAscRadio, true);
-    store.SetChecked(kIncludeSubfoldersRadio, true);
-    store.SetChecked(kPrefetchBox, true);
-    store.SetChecked(kFastModeBox, batch);
-    store.SetChecked(kPrefixRuleBox, true);
-    store.SetText(kPrefixEdit, "P_");
-    store.SetChecked(kDeleteFilesBox, true);
-    store.SetText(kDeleteFilesKeywordsEdit, "junk");
-    store.SetChecked(kDeleteFoldersBox, true);
-    store.SetText(kDeleteFoldersKeywordsEdit, "trash");
-  }
-  // The entries of a result log, sorted: the pool lists sibling folders in
-  // no fixed order, so rows of one level reach the log in any order.
-  // The entries of a log (UTF-8), sorted.
-  static std::vector<std::string> SortedEntries(const char* kind) {
-    const std::string text = LogUtf8(kind);
-    std::vector<std::string> entries;
-    for (size_t start = 0; start < text.size();) {
-      const size_t end = std::min(text.find("\r\n", start), text.size());
-      if (end > start) {
-        entries.push_back(text.substr(start, end - start));
-      }
-      start = end + 2;
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-  }
-};
 
 TEST_F(PrefetchTaskTest, EachEngineDeletesAndRenamesTheTickedFolder) {
   const char* const engines[] = {"per item", "batch"};
@@ -116,13 +67,6 @@ const std::u8string_view kRealNames[] = {
     u8"tab&amp;.txt",  u8"中文 名.txt", u8"a+b.txt",    u8"[x],y~.txt",
 };
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // The folder of real names with `prefix` before each (a new name's apostrophe
 // is stored as U+2019), without the names that hold `without`.
 RemoteTree RealNamesTree(const std::string& prefix, const std::string& without) {
@@ -135,11 +79,6 @@ RemoteTree RealNamesTree(const std::string& prefix, const std::string& without) 
     }
   }
   return tree;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> entries) {
-  std::sort(entries.begin(), entries.end());
-  return entries;
 }
 
 TEST_F(PrefetchTaskTest, RealNamesComeOutTheSameInEveryMode) {
@@ -292,14 +231,7 @@ TEST_F(PrefetchTaskTest, EachRunModeAnnouncesItsItemsByTheirDecodedNames) {
 // kind of apostrophe, and a name holding a real backslash before "u" beside
 // the name that backslash-u notation would read it as.
 TEST_F(PrefetchTaskTest, EveryRequestActsOnTheItemTheUserChose) {
-  enum class Mode { kTicked, kTraversal, kPerItem, kBatch };
-  const struct {
-    const char* name;
-    Mode mode;
-  } modes[] = {{"mode A", Mode::kTicked},
-               {"mode B", Mode::kTraversal},
-               {"mode C per item", Mode::kPerItem},
-               {"mode C batch", Mode::kBatch}};
+  const auto& modes = kRunModes;
   const struct {
     const char* name;
     const char* radio;

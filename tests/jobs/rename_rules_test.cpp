@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/unicode_notation.h"
 #include "jobs/name_legalisation.h"
 #include "rule_engine_harness.h"
 
@@ -344,6 +345,109 @@ TEST(RenameRules, KeywordRulesBesideCharactersOutsideCodePage936) {
     const std::string out = engine.Run(row.input, kEscapedNameVariant);
     EXPECT_EQ(EscapedUnits(out), row.expected) << out;
     EXPECT_TRUE(IsAscii(out)) << out;
+  }
+}
+
+// Rule texts as typed into their boxes and the keyword rules (typed text:
+// characters code page 936 lacks and a typed backslash-u in backslash-u
+// notation) keep every character in the new name, in either variant; a plain
+// name that gains such a character comes out in notation.
+TEST(RenameRules, TypedRuleTextsKeepEveryCharacter) {
+  // Each rule is on when its text is given.
+  struct Row {
+    const char* name;
+    const char16_t* prefix = nullptr;
+    const char16_t* suffix = nullptr;
+    const char16_t* extension = nullptr;
+    const char16_t* specified = nullptr;  // one specified line
+    const char16_t* word = nullptr;       // the replacement word of keyword "k"
+    const char16_t* include = nullptr;
+    const char16_t* regex = nullptr;
+    std::string input;  // a plain name, or backslash-u notation for the escaped variant
+    int variant = kPlainNameVariant;
+    std::u16string expected;
+  } rows[] = {
+      {.name = "emoji and Hangul prefix, plain name",
+       .prefix = u"😀한_",
+       .input = "a.txt",
+       .expected = u"😀한_a.txt"},
+      {.name = "emoji and Hangul prefix, escaped name",
+       .prefix = u"😀한_",
+       .input = "\\uD55C.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"😀한_한.txt"},
+      {.name = "emoji suffix", .suffix = u"_🎉", .input = "a.txt", .expected = u"a_🎉.txt"},
+      {.name = "Hangul extension",
+       .extension = u"한글",
+       .input = "\\uD83D\\uDE00.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"😀.한글"},
+      {.name = "specified replacement to an emoji",
+       .specified = u"안녕---->😀",
+       .input = "\\uC548\\uB155 x.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"😀 x.txt"},
+      {.name = "normal replacement word with Hangul on a plain name",
+       .word = u"안녕",
+       .input = "k.txt",
+       .expected = u"안녕.txt"},
+      {.name = "an emoji include keyword lets its name through",
+       .prefix = u"P_",
+       .include = u"😀",
+       .input = "\\uD83D\\uDE00.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"P_😀.txt"},
+      {.name = "an emoji include keyword stops another emoji",
+       .prefix = u"P_",
+       .include = u"😀",
+       .input = "\\uD83D\\uDE01.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"😁.txt"},
+      {.name = "a typed backslash-u prefix stays six characters",
+       .prefix = u"\\u0041",
+       .input = "a.txt",
+       .expected = u"\\u0041a.txt"},
+      {.name = "a typed backslash before a name beginning with u",
+       .prefix = u"\\",
+       .input = "u0041.txt",
+       .expected = u"\\u0041.txt"},
+      {.name = "an expression holding an emoji",
+       .regex = u"[😀한]",
+       .input = "a\\uD83D\\uDE00\\uD55Cb.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"ab.txt"},
+      {.name = "an expression's own backslash-u escape",
+       .regex = u"\\u4e2d",
+       .input = "a\\u4E2Db.txt",
+       .variant = kEscapedNameVariant,
+       .expected = u"ab.txt"},
+  };
+  const auto typed = [](const char16_t* text) {
+    return text == nullptr ? std::string() : TypedTextNotation(text);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RuleEngineHarness engine;
+    RenameRuleOptions& o = engine.options;
+    o.prefixOn = row.prefix != nullptr;
+    o.prefix = typed(row.prefix);
+    o.suffixOn = row.suffix != nullptr;
+    o.suffix = typed(row.suffix);
+    o.newExtensionOn = row.extension != nullptr;
+    o.newExtension = typed(row.extension);
+    o.includeOn = row.include != nullptr;
+    o.includeKeywords = typed(row.include);
+    o.regexDeletionOn = row.regex != nullptr;
+    o.regexPattern = typed(row.regex);
+    o.replaceOn = row.specified != nullptr || row.word != nullptr;
+    if (row.specified != nullptr) {
+      engine.mode = kSpecifiedReplaceMode;
+      engine.specifiedReplacements = {typed(row.specified)};
+    }
+    engine.replaceKeywords = {"k"};
+    engine.replacementWords = {typed(row.word)};
+    const std::string out = engine.Run(row.input, row.variant);
+    EXPECT_EQ(EscapedUnits(out), row.expected) << out;
   }
 }
 

@@ -96,22 +96,26 @@ TEST_F(RenamePreviewTest, TheBoxShowsTheTypedNameAndTheThreeResults) {
 TEST_F(RenamePreviewTest, TheBoxShowsTheNamesTheRenameWouldSend) {
   struct Row {
     const char* name;
-    const char* prefix;  // nullptr: no rule
+    const char16_t* prefix;  // as typed into its box; nullptr: no rule
     std::u16string typed;
     std::u16string shown;  // each of the three new names
   };
   const Row rows[] = {
-      {"Hangul, emoji and an apostrophe", "P_", u"it's \U0001F600 \uD55C.txt",
+      {"Hangul, emoji and an apostrophe", u"P_", u"it's \U0001F600 \uD55C.txt",
        u"P_it’s \U0001F600 \uD55C.txt"},
       {"no rule: the legalisation alone changes nothing", nullptr, u"it's \U0001F600 a?.txt",
        u"it's \U0001F600 a?.txt"},
-      {"a real backslash before u0041", "P_", u"\\u0041 \\uc0cc.txt", u"P_\\u0041 \\uc0cc.txt"},
-      {"percent, plus and a question mark", "P_", u"50% a+b?.txt", u"P_50% a+b？.txt"},
+      {"a real backslash before u0041", u"P_", u"\\u0041 \\uc0cc.txt", u"P_\\u0041 \\uc0cc.txt"},
+      {"percent, plus and a question mark", u"P_", u"50% a+b?.txt", u"P_50% a+b？.txt"},
+      {"an emoji and Hangul prefix", u"\U0001F600\uD55C_", u"a.txt", u"\U0001F600\uD55C_a.txt"},
+      {"a typed backslash-u prefix", u"\\u0041_", u"x.txt", u"\\u0041_x.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     store.SetChecked(kPrefixRuleBox, row.prefix != nullptr);
-    store.SetText(kPrefixEdit, row.prefix != nullptr ? row.prefix : "");
+    store.SetText(kPrefixEdit, row.prefix != nullptr
+                                   ? NameNotationFromWidgetText(QString::fromUtf16(row.prefix))
+                                   : "");
     const std::u16string typed = row.typed;
     InstallPromptRoutine([&typed](QWidget*) {
       g_promptText = NameNotationFromWidgetText(QString::fromStdU16String(typed));

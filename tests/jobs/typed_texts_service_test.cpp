@@ -1,0 +1,207 @@
+// Typed keywords and rule texts in whole rename tasks against the service
+// emulator, in every run mode: a keyword acts only on the names that hold it,
+// and rule texts reach the service and the logs with every character.
+
+#include <set>
+
+#include "foundation/unicode_notation.h"
+#include "foundation/url_encoding.h"
+#include "platform/code_page_codec.h"
+#include "prefetch_task_fixture.h"
+#include "web/remote_name_text.h"
+
+namespace {
+
+// A keyword typed into a delete, include or exclude box acts on exactly the
+// items whose names hold every character of it, in every run mode: names
+// holding other characters code page 936 lacks, twins that differ in one
+// character and ASCII names are left alone. The boxes hold what the user
+// typed, as an edit box gives it.
+TEST_F(PrefetchTaskTest, AKeywordActsOnlyOnTheNamesThatHoldIt) {
+  enum class Box { kDeleteFiles, kDeleteFolders, kInclude, kExclude };
+  const struct {
+    const char* name;
+    Box box;
+  } boxes[] = {{"files delete", Box::kDeleteFiles},
+               {"folders delete", Box::kDeleteFolders},
+               {"include", Box::kInclude},
+               {"exclude", Box::kExclude}};
+  const std::vector<std::string> files = {U8(u8"한국어.txt"),
+                                          U8(u8"안녕하세요 😀.txt"),
+                                          U8(u8"😀😀.txt"),
+                                          U8(u8"🎉派对.txt"),
+                                          U8(u8"中文.txt"),
+                                          "what?.txt",
+                                          U8(u8"？.txt"),
+                                          "%41.txt",
+                                          "A.txt",
+                                          "it's.txt",
+                                          "a\\u0041.txt",
+                                          "aA.txt",
+                                          "plain.txt"};
+  const std::vector<std::string> folders = {U8(u8"한국어폴더"), U8(u8"📦😀box"), U8(u8"中文夹"), "q?",
+                                            "plain dir"};
+  const struct {
+    const char16_t* typed;
+    std::vector<std::string> holders;  // the names that hold it
+  } keywords[] = {
+      {u"한국", {U8(u8"한국어.txt"), U8(u8"한국어폴더")}},
+      {u"😀😀", {U8(u8"😀😀.txt")}},
+      {u"😀", {U8(u8"안녕하세요 😀.txt"), U8(u8"😀😀.txt"), U8(u8"📦😀box")}},
+      {u"中文", {U8(u8"中文.txt"), U8(u8"中文夹")}},
+      {u"?", {"what?.txt", "q?"}},
+      {u"？", {U8(u8"？.txt")}},
+      {u"%41", {"%41.txt"}},
+      {u"'", {"it's.txt"}},
+      {u"\\u0041", {"a\\u0041.txt"}},
+  };
+  const auto legal = [](const std::string& name) {
+    return Replaced(Replaced(name, "'", U8(u8"’")), "?", U8(u8"？"));
+  };
+  for (const auto& mode : kRunModes) {
+    if (mode.mode == Mode::kTicked) {
+      continue;  // ticked items are renamed whatever their names hold
+    }
+    for (const auto& box : boxes) {
+      for (const auto& keyword : keywords) {
+        const std::string typed = TypedTextNotation(keyword.typed);
+        SCOPED_TRACE(std::string(mode.name) + ", " + box.name + ": " + typed);
+        Reset();
+        Options(mode.mode == Mode::kBatch);
+        ControlStore& store = GetControlStore();
+        store.SetChecked(kPrefetchBox, mode.mode != Mode::kTraversal);
+        const bool renames = box.box == Box::kInclude || box.box == Box::kExclude;
+        store.SetChecked(kPrefixRuleBox, renames);
+        store.SetChecked(kDeleteFilesBox, box.box == Box::kDeleteFiles);
+        store.SetText(kDeleteFilesKeywordsEdit, typed);
+        store.SetChecked(kDeleteFoldersBox, box.box == Box::kDeleteFolders);
+        store.SetText(kDeleteFoldersKeywordsEdit, typed);
+        store.SetChecked(kIncludeRuleBox, box.box == Box::kInclude);
+        store.SetText(kIncludeKeywordsEdit, typed);
+        store.SetChecked(kExcludeRuleBox, box.box == Box::kExclude);
+        store.SetText(kExcludeKeywordsEdit, typed);
+        RemoteTree start = RemoteTree::FromPaths({"/k/", "/other/"});
+        start.AddFile(U8(u8"/other/한국어.txt"), 1);
+        for (const std::string& name : files) {
+          start.AddFile("/k/" + name, 1);
+        }
+        for (const std::string& name : folders) {
+          start.AddFolder("/k/" + name);
+        }
+        UseTree(start);
+        GetFolderTree().Clear();
+        AddTreeRoot();
+        Tick(AddTreePath("/k/"));
+        AddTreePath("/other/");
+
+        std::multiset<int64_t> deletedIds;
+        std::multiset<int64_t> renamedIds;
+        std::vector<std::string> deletedLog;
+        std::vector<std::string> renamedLog;
+        RemoteTree after = start;
+        for (const bool folder : {false, true}) {
+          for (const std::string& name : folder ? folders : files) {
+            const std::string path = "/k/" + name;
+            const int64_t id = *start.FsId(path);
+            const bool held = std::find(keyword.holders.begin(), keyword.holders.end(), name) !=
+                              keyword.holders.end();
+            if ((box.box == Box::kDeleteFiles && !folder && held) ||
+                (box.box == Box::kDeleteFolders && folder && held)) {
+              deletedIds.insert(id);
+              deletedLog.push_back(path);
+              after.Remove(path);
+            } else if ((box.box == Box::kInclude && held) || (box.box == Box::kExclude && !held)) {
+              renamedIds.insert(id);
+              renamedLog.push_back(path + "---->P_" + legal(name));
+              after.Rename(path, "P_" + legal(name), -8);
+            }
+          }
+        }
+        Service().Model().ClearTouched();
+        m_ui.desktop.AnswerNext(kBoxResultYes);
+        m_ui.desktop.AnswerNext(kBoxResultOk);
+        store.SetEnabled(kStartRenameButton, false);
+        RunRenameTask(kRenameFirstRun);
+
+        std::multiset<int64_t> deleted;
+        std::multiset<int64_t> renamed;
+        for (const TouchedItems& request : Service().Model().Touched()) {
+          for (const int64_t id : request.fsIds) {
+            if (request.operation == "delete") {
+              deleted.insert(id);
+            } else if (request.operation == "rename") {
+              renamed.insert(id);
+            }
+          }
+        }
+        EXPECT_EQ(deleted, deletedIds);
+        EXPECT_EQ(renamed, renamedIds);
+        EXPECT_EQ(Tree(), after);
+        EXPECT_EQ(SortedEntries(kLogDeleted), Sorted(deletedLog));
+        EXPECT_EQ(SortedEntries(kLogRenamed), Sorted(renamedLog));
+        EXPECT_FALSE(LogExists(kLogRenameFailed)) << LogText(kLogRenameFailed);
+      }
+    }
+  }
+}
+
+// Rule texts keep every character typed: a prefix and a suffix with an emoji
+// and Hangul reach the service as those characters (UTF-8 in the body) and
+// the result log, in every run mode, on a name code page 936 holds and on
+// names that take the backslash-u route.
+TEST_F(PrefetchTaskTest, RuleTextsReachTheServiceWithEveryCharacter) {
+  const auto& modes = kRunModes;
+  const std::u16string names[] = {u"a.txt", u"한국.txt", u"it's.txt", u"a\\u0041.txt"};
+  const std::u16string renamed[] = {u"😀한_a_🎉.txt", u"😀한_한국_🎉.txt", u"😀한_it’s_🎉.txt",
+                                    u"😀한_a\\u0041_🎉.txt"};
+  const auto utf8 = [](const std::u16string& text) { return EncodeFromUtf16(text, kCodePageUtf8); };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    Reset();
+    Options(mode.mode == Mode::kBatch);
+    ControlStore& store = GetControlStore();
+    store.SetChecked(kTickedItemsOnlyRadio, mode.mode == Mode::kTicked);
+    store.SetChecked(kPrefetchBox, mode.mode == Mode::kPerItem || mode.mode == Mode::kBatch);
+    store.SetChecked(kDeleteFilesBox, false);
+    store.SetChecked(kDeleteFoldersBox, false);
+    store.SetText(kPrefixEdit, TypedTextNotation(u"😀한_"));
+    store.SetChecked(kSuffixRuleBox, true);
+    store.SetText(kSuffixEdit, TypedTextNotation(u"_🎉"));
+    RemoteTree start = RemoteTree::FromPaths({"/r/"});
+    for (const std::u16string& name : names) {
+      start.AddFile("/r/" + utf8(name), 1);
+    }
+    UseTree(start);
+    GetFolderTree().Clear();
+    const int folder = AddTreeItem(AddTreeRoot(), u"r", 1);
+    if (mode.mode == Mode::kTicked) {
+      for (const std::u16string& name : names) {
+        Tick(AddTreeItem(folder, name, 0));
+      }
+    } else {
+      Tick(folder);
+    }
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    store.SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstRun);
+
+    RemoteTree after = RemoteTree::FromPaths({"/r/"});
+    std::vector<std::string> log;
+    std::string bodies;
+    for (const RecordedRequest& request : RequestsTo("/api/filemanager")) {
+      bodies += UrlDecodeText(request.body, false);
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+      after.AddFile("/r/" + utf8(renamed[i]), 1);
+      log.push_back("/r/" + utf8(names[i]) + "---->" + utf8(renamed[i]));
+      EXPECT_NE(bodies.find(JsonEscapedUtf8(utf8(renamed[i]))), std::string::npos)
+          << utf8(renamed[i]);
+    }
+    EXPECT_EQ(Tree(), after);
+    EXPECT_EQ(SortedEntries(kLogRenamed), Sorted(log));
+    EXPECT_FALSE(LogExists(kLogRenameFailed)) << LogText(kLogRenameFailed);
+  }
+}
+
+}  // namespace
