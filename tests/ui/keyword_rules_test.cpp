@@ -8,12 +8,16 @@
 
 #include "data/json_document.h"
 #include "foundation/unicode_notation.h"
+#include "jobs/keyword_replacement_lists.h"
+#include "jobs/number_prefix_counter.h"
+#include "jobs/rename_rules.h"
 #include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "support/file_bytes.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_desktop_guard.h"
+#include "web/remote_name_text.h"
 
 namespace {
 
@@ -126,6 +130,47 @@ TEST_F(KeywordRulesTest, TypedTextsAreSavedWhole) {
         JsonMember(ReadFileBytes(m_folder.Utf8(kKeywordRulesBackupName)), u"普通要被替换的词"),
         c.keywords);
   }
+}
+
+// The rules a task loads from a saved file replace the typed keywords in a
+// listed name.
+TEST_F(KeywordRulesTest, SavedRulesReplaceTheTypedKeywordsInNames) {
+  const struct {
+    const char* name;
+    bool specified;
+    std::u16string keywords;
+    std::u16string words;
+    std::u16string rules;
+  } cases[] = {
+      {"normal mode", false, u"안녕\r\n😀", u"你好", u""},
+      {"specified mode", true, u"", u"", u"안녕---->你好\r\n😀---->你好"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.SetChecked(kSpecifiedModeRadio, c.specified);
+    m_store.SetChecked(kNormalModeRadio, !c.specified);
+    m_store.SetText(kNormalKeywordsEdit, TypedTextNotation(c.keywords));
+    m_store.SetText(kReplacementWordsEdit, TypedTextNotation(c.words));
+    m_store.SetText(kSpecifiedRulesEdit, TypedTextNotation(c.rules));
+    Save();
+    const KeywordRulesFileValues values = LoadKeywordRulesFile();
+    const KeywordLists lists{values.mode, values.replaceKeywords, values.replacementWords,
+                             values.specifiedReplacements};
+    NumberPrefixCounter counter;
+    const RenameRuleSources sources{lists, counter, {}};
+    RenameRuleOptions options;
+    options.replaceOn = true;
+    const std::string listed =
+        EscapeToUnicodeNotation(Utf16ToLeBytes(u"안녕하세요 😀.txt"), true, true);
+    EXPECT_EQ(RemoteNameUnits(
+                  ApplyRenameRules(options, sources, listed, 0, 0, 0, {}, kEscapedNameVariant)),
+              u"你好하세요 你好.txt");
+  }
+  std::lock_guard lock(g_keywordRulesLock);
+  g_keywordReplaceMode = kNormalReplaceMode;
+  g_replaceKeywords.clear();
+  g_replacementWords.clear();
+  g_specifiedReplacements.clear();
 }
 
 TEST_F(KeywordRulesTest, ForeignModeLoadsAsNormalAndEmptyRulesShowTheTemplate) {
