@@ -19,8 +19,9 @@
 inline constexpr const char* kSpecifiedReplaceMode = "指定替换";
 inline constexpr const char* kNormalReplaceMode = "普通替换";
 
-// Guards the four values below. All five live until the process ends (never
-// destroyed), so a worker still reading them at exit touches no freed memory.
+// Guards the four values below; the lists hold their texts as typed text is
+// held (TypedTextNotation, foundation/unicode_notation.h). All five live until the process ends
+// (never destroyed), so a worker still reading them at exit touches no freed memory.
 extern std::recursive_mutex& g_keywordRulesLock;
 extern std::string& g_keywordReplaceMode;   // kSpecifiedReplaceMode or kNormalReplaceMode
 extern TextArray& g_replaceKeywords;        // normal mode: the keywords to replace

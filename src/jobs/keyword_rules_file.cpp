@@ -7,54 +7,68 @@
 #include "data/json_text_file.h"
 #include "foundation/files_and_paths.h"
 #include "foundation/run_directory.h"
+#include "foundation/unicode_notation.h"
 #include "jobs/keyword_replacement_lists.h"
 #include "platform/code_page_codec.h"
 #include "web/http_text_util.h"
 
 namespace {
 
-// A JSON string literal of code page 936 text; steps whole characters, since
-// a second byte may look like a backslash.
-std::string JsonString(std::string_view text) {
+// A JSON string literal of code units: characters code page 936 holds as its
+// bytes, the others as "\u" escapes, which every JSON reader reads as those
+// characters.
+std::string JsonString(std::u16string_view units) {
   std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = Cp936CharLength(text, i);
-    if (length > 1) {
-      out.append(text.substr(i, length));
-      i += length;
+  std::u16string plain;  // characters of no special meaning in a JSON string
+  const auto flushPlain = [&] {
+    out += EscapeBeyondCodePage(Utf16ToLeBytes(plain), false);
+    plain.clear();
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c >= 0x20 && c != u'"' && c != u'\\') {
+      plain += c;
       continue;
     }
-    const unsigned char c = static_cast<unsigned char>(text[i++]);
+    flushPlain();
     switch (c) {
-      case '"':
+      case u'"':
         out += "\\\"";
         break;
-      case '\\':
+      case u'\\':
         out += "\\\\";
         break;
-      case '\r':
+      case u'\r':
         out += "\\r";
         break;
-      case '\n':
+      case u'\n':
         // The reader turns "\n" into CR LF unless a CR stands before it: a
         // lone LF goes out as its code, which reads back as itself.
-        out += i >= 2 && text[i - 2] == '\r' ? "\\n" : "\\u000A";
+        out += i >= 1 && units[i - 1] == u'\r' ? "\\n" : "\\u000A";
         break;
-      case '\t':
+      case u'\t':
         out += "\\t";
         break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
+      default: {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+        out += escape;
+      }
     }
   }
+  flushPlain();
   out += '"';
   return out;
+}
+
+std::string JsonString(const char* programText) {
+  return JsonString(DecodeToUtf16(programText, kCodePageLocal));
+}
+
+// A member's string value in the program's notation of typed text.
+std::string MemberText(const JsonDocument& document, const char* key) {
+  const std::string path = Utf16ToLeBytes(DecodeToUtf16(key, kCodePageLocal));
+  return TypedTextNotation(LeBytesToUtf16(document.GetTextW(path)));
 }
 
 }  // namespace
@@ -74,19 +88,20 @@ KeywordRulesTexts ReadKeywordRulesTexts(const std::string& path) {
   if (document.GetText("替换方式") == kSpecifiedReplaceMode) {
     texts.mode = kSpecifiedReplaceMode;
   }
-  texts.replaceKeywords = document.GetText("普通要被替换的词");
-  texts.replacementWords = document.GetText("普通用于替换的词");
-  texts.specifiedReplacements = document.GetText("指定替换的词");
+  texts.replaceKeywords = MemberText(document, "普通要被替换的词");
+  texts.replacementWords = MemberText(document, "普通用于替换的词");
+  texts.specifiedReplacements = MemberText(document, "指定替换的词");
   return texts;
 }
 
 std::string KeywordRulesFileText(const KeywordRulesTexts& texts) {
-  const std::string mode =
+  const char* mode =
       texts.mode == kSpecifiedReplaceMode ? kSpecifiedReplaceMode : kNormalReplaceMode;
   return "{" + JsonString("替换方式") + ":" + JsonString(mode) + "," +
-         JsonString("普通要被替换的词") + ":" + JsonString(texts.replaceKeywords) + "," +
-         JsonString("普通用于替换的词") + ":" + JsonString(texts.replacementWords) + "," +
-         JsonString("指定替换的词") + ":" + JsonString(texts.specifiedReplacements) + "}";
+         JsonString("普通要被替换的词") + ":" + JsonString(TypedTextUnits(texts.replaceKeywords)) +
+         "," + JsonString("普通用于替换的词") + ":" +
+         JsonString(TypedTextUnits(texts.replacementWords)) + "," + JsonString("指定替换的词") +
+         ":" + JsonString(TypedTextUnits(texts.specifiedReplacements)) + "}";
 }
 
 KeywordRulesFileValues ReadKeywordRulesFile(const std::string& path) {

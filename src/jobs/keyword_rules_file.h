@@ -6,11 +6,17 @@
 // The file is one compact JSON object of four string members, in this order:
 // "替换方式" (the mode), "普通要被替换的词", "普通用于替换的词" and "指定替换的词"
 // (texts whose lines are separated by CR LF); code page 936 without
-// byte-order mark and without a final line break. Its bytes are taken up to
-// the first zero byte and read as UTF-8 when DetectTextFileEncoding says
-// UTF-8 (a byte-order mark is skipped), else as code page 936 text. A missing,
-// unreadable or invalid file reads as normal mode and empty texts, and any mode
-// but "指定替换" reads as "普通替换".
+// byte-order mark and without a final line break, every character code page
+// 936 lacks written as a JSON "\u" escape, so the file keeps every character
+// typed. Its bytes are taken up to the first zero byte and read as UTF-8 when
+// DetectTextFileEncoding says UTF-8 (a byte-order mark is skipped), else as
+// code page 936 text. A missing, unreadable or invalid file reads as normal
+// mode and empty texts, and any mode but "指定替换" reads as "普通替换".
+//
+// The texts are held as typed text is (TypedTextNotation): code page 936 text
+// with the characters it lacks, and a backslash before "u", in backslash-u
+// notation. A file of an earlier version, which wrote code page 936 text
+// only, reads as it always did: a backslash-u it holds is those characters.
 
 #include <string>
 
@@ -18,7 +24,8 @@
 
 inline constexpr const char* kKeywordRulesFileName = "keyreplace.ini";
 
-// The four texts of the file, lines separated by CR LF.
+// The four texts of the file, lines separated by CR LF, in the notation of
+// typed text.
 struct KeywordRulesTexts {
   std::string mode;  // kSpecifiedReplaceMode or kNormalReplaceMode
   std::string replaceKeywords;
@@ -30,7 +37,8 @@ struct KeywordRulesTexts {
 KeywordRulesTexts ReadKeywordRulesTexts(const std::string& path);
 
 // The file's bytes for `texts`. A double quote, a backslash and control
-// characters are escaped, so every text reads back exactly.
+// characters are escaped, and the characters code page 936 lacks are written
+// as "\u" escapes, so every text reads back exactly.
 std::string KeywordRulesFileText(const KeywordRulesTexts& texts);
 
 struct KeywordRulesFileValues {

@@ -8,6 +8,7 @@
 #include "foundation/files_and_paths.h"
 #include "foundation/message_box.h"
 #include "foundation/run_directory.h"
+#include "foundation/unicode_notation.h"
 #include "platform/code_page_codec.h"
 #include "platform/desktop.h"
 #include "platform/private_profile.h"
@@ -21,6 +22,12 @@ constexpr const char* kQuoteMark = "#引号";
 constexpr const char* kTrue = "真";
 constexpr const char* kFalse = "假";
 constexpr const char* kCookiesBox = "编辑框_百度cookies";
+// The section and key that tell a file whose edit values are written in the
+// notation of typed text; files of earlier versions lack them, and their
+// values are code page 936 text as typed.
+constexpr const char* kTextFormSection = "文本记法";
+constexpr const char* kTextFormKey = "编辑框";
+constexpr const char* kTextFormNotation = "反斜杠u";
 
 constexpr const char* kFileFilter = "改名参数界面配置ini文件|*.ini";
 constexpr const char* kNoticeCaption = "提示";
@@ -74,6 +81,25 @@ int ReadFamilyFromPath(const FormWindow& window, const std::string& path, FormFa
   ProfileFile profile;
   profile.Load(PathOrDefault(path));
   return ReadFormFamily(window, profile, family);
+}
+
+// The value written for an edit text (held as typed text is, in notation):
+// every ">" and "#" the user typed as its escape, so that only the line break
+// and quote marks hold them and a typed mark reads back as typed; then the
+// marks.
+std::string EditTextValue(const std::string& text) {
+  const std::string escaped = ReplaceAllText(ReplaceAllText(text, ">", "\\u003E"), "#", "\\u0023");
+  return ProfileValueReadingBackExactly(EncodeEditText(escaped));
+}
+
+// The edit text of a value: a value in notation as it is (in its shortest
+// form), a value of an earlier version as the code page 936 text it holds, a
+// backslash-u in it being those characters. Line breaks as an edit box gives
+// them (an escaped lone CR or LF among them).
+std::string EditTextFromValue(const std::string& value, bool notation) {
+  const std::string text = DecodeEditText(value);
+  return NormalizeToCrLf(
+      TypedTextNotation(notation ? TypedTextUnits(text) : DecodeToUtf16(text, kCodePageLocal)));
 }
 
 void Notice(const char* text, int icon) {
@@ -130,6 +156,10 @@ std::string DecodeEditText(const std::string& value) {
 int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily family,
                     const std::string& exclusions) {
   const FamilyInfo info = Info(family);
+  // Edit values of an earlier version that stay (excluded boxes) are turned
+  // into notation with the rest, so they keep their meaning.
+  const bool earlierValues =
+      info.isEdit && file.Read(kTextFormSection, kTextFormKey) != kTextFormNotation;
   int found = 0;
   for (const std::string& name : window.controlNames) {
     if (!name.starts_with(info.prefix)) {
@@ -137,19 +167,25 @@ int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily fami
     }
     ++found;
     if (!IsControlNotExcluded(exclusions, name)) {
+      if (const std::string kept = file.Read(info.prefix, name); earlierValues && !kept.empty()) {
+        file.Write(info.prefix, name, EditTextValue(EditTextFromValue(kept, false)));
+      }
       continue;
     }
-    // An edit text is written so that its blanks at the ends come back too.
-    const std::string value =
-        info.isEdit ? ProfileValueReadingBackExactly(EncodeEditText(window.store.Text(name)))
-                    : (window.store.Checked(name) ? kTrue : kFalse);
+    const std::string value = info.isEdit ? EditTextValue(window.store.Text(name))
+                                          : (window.store.Checked(name) ? kTrue : kFalse);
     file.Write(info.prefix, name, value);
+  }
+  if (info.isEdit) {
+    file.Write(kTextFormSection, kTextFormKey, kTextFormNotation);
   }
   return found;
 }
 
 int ReadFormFamily(const FormWindow& window, const ProfileFile& file, FormFamily family) {
   const FamilyInfo info = Info(family);
+  const bool notation =
+      info.isEdit && file.Read(kTextFormSection, kTextFormKey) == kTextFormNotation;
   int found = 0;
   for (const std::string& name : window.controlNames) {
     if (!name.starts_with(info.prefix)) {
@@ -161,7 +197,7 @@ int ReadFormFamily(const FormWindow& window, const ProfileFile& file, FormFamily
       continue;
     }
     if (info.isEdit) {
-      window.store.SetText(name, DecodeEditText(value));
+      window.store.SetText(name, EditTextFromValue(value, notation));
     } else {
       window.store.SetChecked(name, value != kFalse);
     }

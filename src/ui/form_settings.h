@@ -11,6 +11,14 @@
 //            double quote as "#引号", so that a value never spans lines.
 // `编辑框_百度cookies` (pasted account cookies) is never saved.
 //
+// Edit texts are held as typed text is (TypedTextNotation): the characters
+// code page 936 lacks, and a backslash before "u", in backslash-u notation.
+// They are written so, with every typed ">" and "#" as an escape as well (so a
+// typed "><br><" or "#引号" is no mark), and the section [文本记法] holds
+// "编辑框=反斜杠u".
+// A file without that key (an earlier version's) holds code page 936 text as
+// typed: a backslash-u in it loads as those characters.
+//
 // Paths are code page 936 texts. Everything runs on the user-interface thread
 // (SaveFormSettings and LoadFormSettings show dialogs).
 
@@ -37,7 +45,7 @@ bool IsControlNotExcluded(const std::string& exclusions, const std::string& name
 // Run directory + "/data/setsoft.ini"; creates the folder "data" when missing.
 std::string DefaultFormSettingsPath();
 
-// An edit text as it is stored, and back.
+// The line break and quote marks of an edit value: put in, and taken out.
 std::string EncodeEditText(const std::string& text);
 std::string DecodeEditText(const std::string& value);
 

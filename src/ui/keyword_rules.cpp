@@ -10,9 +10,10 @@
 #include "foundation/run_directory.h"
 #include "foundation/shared_locks.h"
 #include "foundation/text_arrays.h"
-#include "foundation/text_encodings.h"
 #include "foundation/text_file_encoding.h"
+#include "foundation/unicode_notation.h"
 #include "jobs/keyword_replacement_lists.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
 #include "platform/staged_file.h"
@@ -80,11 +81,12 @@ void ImportKeywordsFromTextFile(ControlStore& store, const std::string& path) {
       return;
     }
   }
-  std::string text = ReadFileTextToZero(chosen);
-  if (DetectTextFileEncoding(chosen) == kTextFileUtf8) {
-    text = DecodeUtf8Text(SkipUtf8ByteOrderMark(text));
-  }
-  text = RemoveBlankLines(text);
+  // The words as typed text is held, every character of the file kept.
+  const std::string bytes = ReadFileTextToZero(chosen);
+  const std::string text = RemoveBlankLines(
+      TypedTextNotation(DetectTextFileEncoding(chosen) == kTextFileUtf8
+                            ? DecodeToUtf16(SkipUtf8ByteOrderMark(bytes), kCodePageUtf8)
+                            : DecodeToUtf16(bytes, kCodePageLocal)));
   const std::string current = store.Text(kReplacementWordsEdit);
   const std::string joined = current.empty() ? text : current + "\r\n" + text;
   store.SetText(kReplacementWordsEdit, joined);

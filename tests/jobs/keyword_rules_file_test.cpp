@@ -8,9 +8,12 @@
 #include <fstream>
 #include <string_view>
 
+#include "data/json_document.h"
 #include "foundation/file_system_path.h"
 #include "foundation/run_directory.h"
+#include "foundation/unicode_notation.h"
 #include "jobs/keyword_replacement_lists.h"
+#include "platform/code_page_codec.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 
@@ -22,6 +25,13 @@ std::string Utf8(std::u8string_view text) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(FileSystemPathFromText(path), std::ios::binary) << bytes;
+}
+
+// A member of a JSON text as any JSON reader gives it: code units.
+std::u16string JsonMember(const std::string& cp936Json, std::u16string_view key) {
+  JsonDocument document;
+  EXPECT_TRUE(document.Parse(cp936Json));
+  return LeBytesToUtf16(document.GetTextW(Utf16ToLeBytes(key))).c_str();
 }
 
 const std::string kUtf8Rules = Utf8(
@@ -111,6 +121,66 @@ TEST(KeywordRulesFile, ReadsBackWhatItWrites) {
     EXPECT_EQ(read.replaceKeywords, row.text);
     EXPECT_EQ(read.replacementWords, row.text);
     EXPECT_EQ(read.specifiedReplacements, row.text);
+  }
+}
+
+// Texts typed in the window, held in notation, are written so that the file
+// holds the characters themselves and reads back as the same notation.
+TEST(KeywordRulesFile, KeepsEveryTypedCharacter) {
+  struct Row {
+    const char* name;
+    std::u16string typed;
+  };
+  const Row rows[] = {
+      {"Hangul and an emoji on two lines", u"안녕\r\n😀"},
+      {"one emoji", u"😀"},
+      {"a typed backslash-u beside a lone backslash", u"\\u0041 c:\\dir\\"},
+      {"Chinese, '?', '%41' and an apostrophe beside Hangul", u"你好?%41'한\r\n"},
+      {"a quote and a tab beside an emoji", u"\"😀\t"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string held = TypedTextNotation(row.typed);
+    const KeywordRulesTexts written{kNormalReplaceMode, held, held, held};
+    const std::string fileText = KeywordRulesFileText(written);
+    EXPECT_EQ(JsonMember(fileText, u"普通要被替换的词"), row.typed);
+    EXPECT_EQ(JsonMember(fileText, u"指定替换的词"), row.typed);
+
+    ScratchFolder folder;
+    const std::string path = TextFromFileSystemPath((folder.Path() / "keyreplace.ini").string());
+    WriteBytes(path, fileText);
+    const KeywordRulesTexts read = ReadKeywordRulesTexts(path);
+    EXPECT_EQ(read.replaceKeywords, held);
+    EXPECT_EQ(read.replacementWords, held);
+    EXPECT_EQ(read.specifiedReplacements, held);
+  }
+}
+
+// Files of earlier versions hold code page 936 text: a backslash-u in them is
+// those characters, and a JSON escape is the character it writes.
+TEST(KeywordRulesFile, EarlierFilesReadAsTheyDid) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    TextArray keywords;
+  };
+  const Row rows[] = {
+      {"a typed backslash-u, written with its backslash doubled",
+       R"({"替换方式":"普通替换","普通要被替换的词":"\\u0041\r\n中?%'"})",
+       {"\\u005Cu0041", "中?%'"}},
+      {"a JSON escape of a character code page 936 lacks",
+       R"({"普通要被替换的词":"\uD55C\uAD6D\r\nA\u0041"})",
+       {"\\uD55C\\uAD6D", "AA"}},
+      {"a UTF-8 file",
+       Utf8(u8R"({"普通要被替换的词":"한국\r\n\\u0041"})"),
+       {"\\uD55C\\uAD6D", "\\u005Cu0041"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder folder;
+    const std::string path = TextFromFileSystemPath((folder.Path() / "keyreplace.ini").string());
+    WriteBytes(path, row.bytes);
+    EXPECT_EQ(ReadKeywordRulesFile(path).replaceKeywords, row.keywords);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/unicode_notation.h"
 #include "platform/file_dialogs.h"
 #include "platform/private_profile.h"
 #include "platform/scripted_file_dialogs.h"
@@ -87,8 +89,10 @@ TEST_F(FormSettingsTest, EditTextsStayOnOneLineAndComeBack) {
       {"two lines, the second with a quote", "第一行\r\n第二\"行", "第一行><br><第二#引号行",
        "第一行\r\n第二\"行"},
       {"a lone LF and a lone CR", "a\nb\rc", "a><br><b><br><c", "a\r\nb\r\nc"},
-      {"the marks themselves come back as a break and a quote", "x><br><y#引号z", "x><br><y#引号z",
-       "x\r\ny\"z"},
+      {"typed marks are written escaped and come back as typed", "x><br><y#引号z",
+       "x\\u003E<br\\u003E<y\\u0023引号z", "x><br><y#引号z"},
+      {"a typed '>' that a line break follows", "x><br\r\n<y", "x\\u003E<br><br><<y",
+       "x><br\r\n<y"},
       {"blanks at the ends are kept in quotes", "  mid  ", "\"  mid  \"", "  mid  "},
       {"a prefix ending in a space", "2024 ", "\"2024 \"", "2024 "},
   };
@@ -104,6 +108,24 @@ TEST_F(FormSettingsTest, EditTextsStayOnOneLineAndComeBack) {
     EXPECT_EQ(ReadEditTexts(m_window, path), 17);
     EXPECT_EQ(m_store.Text(box), row.loaded);
   }
+}
+
+// A file of an earlier version holds its edit texts as typed, in code page
+// 936: a backslash-u in it is those characters, also once the file is saved
+// over, and its marks are a line break and a quote.
+TEST_F(FormSettingsTest, EarlierFilesLoadAsTheyDid) {
+  const std::string box = "编辑框_增加前缀内容";
+  WriteFile("old.ini",
+            "[编辑框]\r\n" + box + "=\\u0041><br><中?%'#引号\r\n编辑框_删除文件关键词=a\r\n");
+  const std::string typed = "\\u005Cu0041\r\n中?%'\"";
+  EXPECT_EQ(ReadEditTexts(m_window, Path("old.ini")), 17);
+  EXPECT_EQ(m_store.Text(box), typed);
+
+  m_store.SetText(box, "saved");
+  WriteEditTexts(m_window, Path("old.ini"), box);  // the box itself keeps its old value
+  m_store.SetText(box, "changed");
+  ReadEditTexts(m_window, Path("old.ini"));
+  EXPECT_EQ(m_store.Text(box), typed);
 }
 
 struct TickRow {
@@ -317,34 +339,73 @@ TEST_F(FormSettingsTest, AFailedSaveOverAnExistingFileKeepsIt) {
   }
 }
 
-TEST(FormSettingsWindowTest, TheButtonsSaveAndLoadTheWindowsControls) {
-  ScratchFolder folder;
-  ScopedEnvironment home("QUILLMERE_HOME", folder.Utf8());
-  ScriptedDesktopGuard ui;
-  ScriptedFileDialogs dialogs(ReportToGtest);
-  ScopedFileDialogs useDialogs(dialogs);
-  ControlStore store;
-  MainWindow window{store};
-  InstallMainWindowHandlers(window.Handlers(), &window);
-  auto* byTimeDown = window.ControlAs<QRadioButton>(u"单选框_按时间倒排");
-  auto* byNameUp = window.ControlAs<QRadioButton>(u"单选框_按名称正排");
-  byTimeDown->click();
-  ASSERT_TRUE(store.Checked(Cp(u"单选框_按时间倒排")));
+// The main window with its handlers, over a store and program folder of its
+// own.
+class FormSettingsWindowTest : public ::testing::Test {
+ protected:
+  FormSettingsWindowTest() { InstallMainWindowHandlers(m_window.Handlers(), &m_window); }
 
-  dialogs.AnswerNextFile({folder.Utf8("renset/mine")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
+  ScratchFolder m_folder;
+  ScopedEnvironment m_home{"QUILLMERE_HOME", m_folder.Utf8()};
+  ScriptedDesktopGuard m_ui;
+  ScriptedFileDialogs m_dialogs{ReportToGtest};
+  ScopedFileDialogs m_useDialogs{m_dialogs};
+  ControlStore m_store;
+  MainWindow m_window{m_store};
+};
+
+TEST_F(FormSettingsWindowTest, TheButtonsSaveAndLoadTheWindowsControls) {
+  auto* byTimeDown = m_window.ControlAs<QRadioButton>(u"单选框_按时间倒排");
+  auto* byNameUp = m_window.ControlAs<QRadioButton>(u"单选框_按名称正排");
+  byTimeDown->click();
+  ASSERT_TRUE(m_store.Checked(Cp(u"单选框_按时间倒排")));
+
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/mine")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
   byNameUp->click();
   ASSERT_FALSE(byTimeDown->isChecked());
 
-  dialogs.AnswerNextFile({folder.Utf8("renset/mine.ini")});
-  ui.desktop.AnswerNext(kBoxResultOk);
-  window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/mine.ini")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
   EXPECT_TRUE(byTimeDown->isChecked());
   EXPECT_FALSE(byNameUp->isChecked());
-  EXPECT_FALSE(store.Checked(Cp(u"单选框_按名称正排")));
-  ASSERT_EQ(ui.desktop.Boxes().size(), 2u);
-  EXPECT_EQ(ui.desktop.Boxes()[1].text, "读取成功。");
+  EXPECT_FALSE(m_store.Checked(Cp(u"单选框_按名称正排")));
+  ASSERT_EQ(m_ui.desktop.Boxes().size(), 2u);
+  EXPECT_EQ(m_ui.desktop.Boxes()[1].text, "读取成功。");
+}
+
+// Texts typed into the main window's boxes come back exactly through the two
+// buttons, whatever characters they hold.
+TEST_F(FormSettingsWindowTest, TypedTextsComeBackThroughTheButtons) {
+  const struct {
+    const char16_t* box;
+    const char16_t* typed;
+  } rows[] = {
+      {u"编辑框_删除文件关键词", u"한국,안녕"},
+      {u"编辑框_增加前缀内容", u"😀_"},
+      {u"编辑框_增加后缀内容", u"_\\u0041😀"},
+      {u"编辑框_不包含的关键词", u"%41,it's,中文?,한"},
+  };
+  for (const auto& row : rows) {
+    m_window.ControlAs<QLineEdit>(row.box)->setText(Q(row.typed));
+  }
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/typed")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_保存界面配置")->click();
+  for (const auto& row : rows) {
+    m_window.ControlAs<QLineEdit>(row.box)->setText(QStringLiteral("changed"));
+  }
+
+  m_dialogs.AnswerNextFile({m_folder.Utf8("renset/typed.ini")});
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  m_window.ControlAs<QAbstractButton>(u"按钮_读取配置")->click();
+  ASSERT_EQ(m_ui.desktop.Boxes().size(), 2u);
+  EXPECT_EQ(m_ui.desktop.Boxes()[0].text, "保存成功。");
+  for (const auto& row : rows) {
+    EXPECT_EQ(m_window.ControlAs<QLineEdit>(row.box)->text(), Q(row.typed));
+  }
 }
 
 }  // namespace

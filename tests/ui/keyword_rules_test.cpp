@@ -6,13 +6,27 @@
 #include <fstream>
 #include <string>
 
+#include "data/json_document.h"
+#include "foundation/unicode_notation.h"
+#include "jobs/keyword_replacement_lists.h"
+#include "jobs/number_prefix_counter.h"
+#include "jobs/rename_rules.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "support/file_bytes.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_desktop_guard.h"
+#include "web/remote_name_text.h"
 
 namespace {
+
+// A member of a saved file as any JSON reader gives it: code units.
+std::u16string JsonMember(const std::string& fileBytes, std::u16string_view key) {
+  JsonDocument document;
+  EXPECT_TRUE(document.Parse(fileBytes));
+  return LeBytesToUtf16(document.GetTextW(Utf16ToLeBytes(key))).c_str();
+}
 
 class KeywordRulesTest : public ::testing::Test {
  protected:
@@ -74,6 +88,89 @@ TEST_F(KeywordRulesTest, SavedTextsLoadBackUnchanged) {
   const auto boxes = m_ui.desktop.Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, "保存成功。任务开启之前保存此设置有效。");
+}
+
+// What the user typed, held as the window's edits hold it, is in the file as
+// those characters (and so in the backup a later save makes of it), comes
+// back on loading, and only then is the save reported done.
+TEST_F(KeywordRulesTest, TypedTextsAreSavedWhole) {
+  const struct {
+    const char* name;
+    std::u16string keywords;
+    std::u16string words;
+    std::u16string rules;
+  } cases[] = {
+      {"Hangul and an emoji replaced by Chinese", u"안녕\r\n😀", u"你好", u"한---->😀"},
+      {"a typed backslash-u and the marks '?', '%' and '\''", u"\\u0041\r\n?", u"%41'",
+       u"\\uD55C---->\\u0041"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(RulesFile());
+    std::filesystem::remove(m_folder.Utf8(kKeywordRulesBackupName));
+    m_store.SetText(kNormalKeywordsEdit, TypedTextNotation(c.keywords));
+    m_store.SetText(kReplacementWordsEdit, TypedTextNotation(c.words));
+    m_store.SetText(kSpecifiedRulesEdit, TypedTextNotation(c.rules));
+    Save();
+    EXPECT_EQ(m_ui.desktop.Boxes().back().text, "保存成功。任务开启之前保存此设置有效。");
+    const std::string bytes = ReadFileBytes(RulesFile());
+    EXPECT_EQ(JsonMember(bytes, u"普通要被替换的词"), c.keywords);
+    EXPECT_EQ(JsonMember(bytes, u"普通用于替换的词"), c.words);
+    EXPECT_EQ(JsonMember(bytes, u"指定替换的词"), c.rules);
+
+    ControlStore loaded;
+    LoadKeywordRules(loaded);
+    EXPECT_EQ(loaded.Text(kNormalKeywordsEdit), TypedTextNotation(c.keywords));
+    EXPECT_EQ(loaded.Text(kReplacementWordsEdit), TypedTextNotation(c.words));
+    EXPECT_EQ(loaded.Text(kSpecifiedRulesEdit), TypedTextNotation(c.rules));
+
+    m_store.SetText(kNormalKeywordsEdit, "later");
+    Save();
+    EXPECT_EQ(
+        JsonMember(ReadFileBytes(m_folder.Utf8(kKeywordRulesBackupName)), u"普通要被替换的词"),
+        c.keywords);
+  }
+}
+
+// The rules a task loads from a saved file replace the typed keywords in a
+// listed name.
+TEST_F(KeywordRulesTest, SavedRulesReplaceTheTypedKeywordsInNames) {
+  const struct {
+    const char* name;
+    bool specified;
+    std::u16string keywords;
+    std::u16string words;
+    std::u16string rules;
+  } cases[] = {
+      {"normal mode", false, u"안녕\r\n😀", u"你好", u""},
+      {"specified mode", true, u"", u"", u"안녕---->你好\r\n😀---->你好"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.SetChecked(kSpecifiedModeRadio, c.specified);
+    m_store.SetChecked(kNormalModeRadio, !c.specified);
+    m_store.SetText(kNormalKeywordsEdit, TypedTextNotation(c.keywords));
+    m_store.SetText(kReplacementWordsEdit, TypedTextNotation(c.words));
+    m_store.SetText(kSpecifiedRulesEdit, TypedTextNotation(c.rules));
+    Save();
+    const KeywordRulesFileValues values = LoadKeywordRulesFile();
+    const KeywordLists lists{values.mode, values.replaceKeywords, values.replacementWords,
+                             values.specifiedReplacements};
+    NumberPrefixCounter counter;
+    const RenameRuleSources sources{lists, counter, {}};
+    RenameRuleOptions options;
+    options.replaceOn = true;
+    const std::string listed =
+        EscapeToUnicodeNotation(Utf16ToLeBytes(u"안녕하세요 😀.txt"), true, true);
+    EXPECT_EQ(RemoteNameUnits(
+                  ApplyRenameRules(options, sources, listed, 0, 0, 0, {}, kEscapedNameVariant)),
+              u"你好하세요 你好.txt");
+  }
+  std::lock_guard lock(g_keywordRulesLock);
+  g_keywordReplaceMode = kNormalReplaceMode;
+  g_replaceKeywords.clear();
+  g_replacementWords.clear();
+  g_specifiedReplacements.clear();
 }
 
 TEST_F(KeywordRulesTest, ForeignModeLoadsAsNormalAndEmptyRulesShowTheTemplate) {
@@ -170,6 +267,11 @@ TEST_F(KeywordRulesTest, ImportTable) {
        "b", "b\r\n中\r\nb", "2"},                                           // UTF-8 with BOM
       {"\xE4\xB8\xAD\r\n\xE4\xB8\xAD\r\n\r\nb", "", "中\r\n中\r\nb", "2"},  // UTF-8, no BOM
       {"\xD6\xD0\r\n\r\nx", "", "中\r\nx", "2"},                            // code page 936
+      // Every character kept, as the edit box holds typed text.
+      {"\xEC\x95\x88\xEB\x85\x95\r\n\xF0\x9F\x98\x80\r\n\\u0041", "",
+       "\\uC548\\uB155\r\n\\uD83D\\uDE00\r\n\\u005Cu0041",
+       "3"},                                           // UTF-8: Hangul, emoji, a typed backslash-u
+      {"\\u0041\r\n?", "", "\\u005Cu0041\r\n?", "2"},  // code page 936: a typed backslash-u
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.after);

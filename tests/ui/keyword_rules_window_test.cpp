@@ -233,6 +233,41 @@ TEST_F(KeywordRulesWindowTest, ChooseFileButtonAndHelpLinks) {
             (std::vector<std::string>{KeywordHelpPageUrl(), KeywordHelpPageUrl()}));
 }
 
+// What the user types is saved as typed and shown again when the window
+// opens anew.
+TEST_F(KeywordRulesWindowTest, TypedTextsAreShownAgainAfterSavingAndReopening) {
+  ScriptedDesktopGuard ui;
+  const struct {
+    const char16_t* box;
+    const char16_t* typed;
+  } rows[] = {
+      {u"编辑框1", u"안녕\n😀"},
+      {u"编辑框2", u"你好\n\\u0041 %41'?"},
+      {u"编辑框3", u"한국---->😀\n\\uD55C---->"},
+  };
+  auto* window = new KeywordRulesWindow;
+  window->OnCreated();
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] { return window->Store()->Text(kSpecifiedRulesEdit) == kEmptyRulesTemplate; }));
+  for (const auto& row : rows) {
+    Child<QPlainTextEdit>(window, row.box)->setPlainText(Q(row.typed));
+  }
+  ui.desktop.AnswerNext(kBoxResultOk);
+  Child<QPushButton>(window, u"按钮1")->click();
+  ASSERT_EQ(ui.desktop.Boxes().size(), 1u);
+  EXPECT_EQ(ui.desktop.Boxes()[0].text, "保存成功。任务开启之前保存此设置有效。");
+  delete window;
+
+  window = new KeywordRulesWindow;
+  window->OnCreated();
+  for (const auto& row : rows) {
+    auto* edit = Child<QPlainTextEdit>(window, row.box);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return edit->toPlainText() == Q(row.typed); }))
+        << edit->toPlainText().toStdString();
+  }
+  delete window;
+}
+
 TEST_F(KeywordRulesWindowTest, OpeningTwiceKeepsOneWindow) {
   KeywordRulesWindow* first = OpenKeywordRulesWindow(nullptr);
   EXPECT_EQ(OpenKeywordRulesWindow(nullptr), first);
