@@ -2,22 +2,42 @@
 // so that every report has the library's frames below ours, as a report of a
 // fault in a queued call, a slot or a browser override of the program would:
 //
-//   planted_faults race              a global written by a plain thread and
-//                                    by a Qt timer callback, with nothing
-//                                    ordering the two writes
-//   planted_faults leak              a block a Qt timer callback allocates
-//                                    and drops
-//   planted_faults navigation-race   the same race, written by a page's
-//                                    navigation override (called by the
-//                                    browser engine) and by a thread that the
-//                                    override starts
-//   planted_faults navigation-leak   a QObject the navigation override makes
-//                                    and drops
+//   planted_faults race                 a global written by a plain thread and
+//                                       by a Qt timer callback, with nothing
+//                                       ordering the two writes
+//   planted_faults leak                 a block a Qt timer callback allocates
+//                                       and drops
+//   planted_faults navigation-race      the same race, written by a page's
+//                                       navigation override (called by the
+//                                       browser engine) and by a thread that
+//                                       the override starts
+//   planted_faults navigation-leak      a QObject the navigation override
+//                                       makes and drops
+//   planted_faults navigation-crash     a write to an address in the first
+//                                       page of memory in the navigation
+//                                       override
+//   planted_faults navigation-mismatch  an object the navigation override
+//                                       deletes with the size of its base
+//
+// And faults in a module loaded from a copy, as the sign-in tests load the
+// WebView2 bridge (planted_bridge.cpp), whose callback the engine calls with
+// no frame of this program in between:
+//
+//   planted_faults bridge-leak          its callback's leak; the copy's
+//                                       folder is handed to the tests' own
+//                                       removal (tests/support/
+//                                       loaded_module_folders.h), so the
+//                                       report names the callback
+//   planted_faults bridge-leak-removed  the same, with the copy removed at
+//                                       once, so its frames have no names
+//   planted_faults bridge-race-removed  a race wholly inside the module,
+//                                       with the copy removed at once
 //
 // Under a sanitizer that can see these faults the program is stopped with a
 // report, or its exit status or its report log says so; it exits 0 only when
 // nothing was seen, or when the run's options leave the verdict to the log.
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,7 +48,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+
+#include "support/loaded_module_folders.h"
 
 namespace {
 
@@ -59,6 +83,31 @@ int g_navigationRace = 0;
   g_plantedLeak = new QObject;
   g_plantedLeak = nullptr;
 }
+
+// No object is there; not null either, which the undefined-behaviour checks
+// would stop at before the crash.
+int* volatile g_crashTarget = reinterpret_cast<int*>(16);
+
+[[gnu::noinline]] void WriteCrashInNavigation() {
+  *g_crashTarget = 1;
+}
+
+struct PlantedBase {
+  int value = 0;
+};
+struct PlantedDerived : PlantedBase {
+  char more[40] = {};
+};
+
+[[gnu::noinline]] void DeleteWithWrongSizeInNavigation() {
+  g_plantedLeak = new PlantedDerived;
+  // Deleted through the base, which has no virtual destructor: the deletion
+  // passes the base's size.
+  delete static_cast<PlantedBase*>(g_plantedLeak);
+  g_plantedLeak = nullptr;
+}
+
+enum class NavigationFault { kRace, kLeak, kCrash, kMismatch };
 
 int PlantRace(QCoreApplication& app) {
   std::thread writer([] {
@@ -92,7 +141,7 @@ int PlantLeak(QCoreApplication& app) {
 // page's first load, holds the planted fault.
 class PlantedPage : public QWebEnginePage {
  public:
-  explicit PlantedPage(bool race) : m_race(race) {}
+  explicit PlantedPage(NavigationFault fault) : m_fault(fault) {}
   ~PlantedPage() override {
     if (m_writer.joinable()) {
       m_writer.join();
@@ -101,8 +150,12 @@ class PlantedPage : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl&, NavigationType, bool) override {
-    if (!m_race) {
+    if (m_fault == NavigationFault::kLeak) {
       AllocateLeakInNavigation();
+    } else if (m_fault == NavigationFault::kCrash) {
+      WriteCrashInNavigation();
+    } else if (m_fault == NavigationFault::kMismatch) {
+      DeleteWithWrongSizeInNavigation();
     } else if (!m_writer.joinable()) {
       m_writer = std::thread([] {
         WriteRaceInNavigation(1);
@@ -118,12 +171,12 @@ class PlantedPage : public QWebEnginePage {
   }
 
  private:
-  bool m_race;
+  NavigationFault m_fault;
   std::thread m_writer;
 };
 
-int PlantInNavigation(bool race, int argc, char** argv) {
-  // The engine runs offscreen here, and its sandbox does not start as root.
+// Starts the engine offscreen (its sandbox does not start as root).
+void PrepareEngine() {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -131,33 +184,92 @@ int PlantInNavigation(bool race, int argc, char** argv) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+const QUrl kPlantedPage(QStringLiteral("data:text/html,<p>planted</p>"));
+
+int PlantInNavigation(NavigationFault fault, int argc, char** argv) {
+  PrepareEngine();
   QGuiApplication app(argc, argv);
   int status = 0;
   {
-    PlantedPage page(race);
-    page.load(QUrl(QStringLiteral("data:text/html,<p>planted</p>")));
+    PlantedPage page(fault);
+    page.load(kPlantedPage);
     status = app.exec();
   }
   std::printf("planted_faults: %d\n", g_navigationRace);
   return status;
 }
 
+// Loads a copy of the planted module from a folder of its own, and has the
+// engine call its callback. The folder goes as a test's folder goes, or at
+// once when `removeAtOnce` (as the tests' folders did).
+int PlantInBridge(const char* plant, bool removeAtOnce, int argc, char** argv) {
+  PrepareEngine();
+  std::string folder = (std::filesystem::temp_directory_path() / "planted-bridge.XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("planted_faults: mkdtemp");
+    return 2;
+  }
+  const std::filesystem::path copy = std::filesystem::path(folder) / "planted_bridge_copy.so";
+  std::filesystem::copy_file(PLANTED_BRIDGE, copy);
+  void* module = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto* planting = module != nullptr
+                       ? reinterpret_cast<void (*)(QWebEnginePage*)>(dlsym(module, plant))
+                       : nullptr;
+  if (removeAtOnce) {
+    std::filesystem::remove_all(folder);
+  } else {
+    RemoveFolderOnceModulesUnload(folder);
+  }
+  if (planting == nullptr) {
+    std::fprintf(stderr, "planted_faults: %s\n", dlerror());
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  int status = 0;
+  {
+    QWebEnginePage page;
+    planting(&page);
+    page.load(kPlantedPage);
+    status = app.exec();
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "navigation-race") == 0) {
-    return PlantInNavigation(true, argc, argv);
+  const std::string what = argc == 2 ? argv[1] : "";
+  const struct {
+    const char* name;
+    NavigationFault fault;
+  } navigation[] = {
+      {"navigation-race", NavigationFault::kRace},
+      {"navigation-leak", NavigationFault::kLeak},
+      {"navigation-crash", NavigationFault::kCrash},
+      {"navigation-mismatch", NavigationFault::kMismatch},
+  };
+  for (const auto& plant : navigation) {
+    if (what == plant.name) {
+      return PlantInNavigation(plant.fault, argc, argv);
+    }
   }
-  if (argc == 2 && std::strcmp(argv[1], "navigation-leak") == 0) {
-    return PlantInNavigation(false, argc, argv);
+  if (what == "bridge-leak" || what == "bridge-leak-removed") {
+    return PlantInBridge("PlantLeakInBridge", what == "bridge-leak-removed", argc, argv);
+  }
+  if (what == "bridge-race-removed") {
+    return PlantInBridge("PlantRaceInBridge", true, argc, argv);
   }
   QCoreApplication app(argc, argv);
-  if (argc == 2 && std::strcmp(argv[1], "race") == 0) {
+  if (what == "race") {
     return PlantRace(app);
   }
-  if (argc == 2 && std::strcmp(argv[1], "leak") == 0) {
+  if (what == "leak") {
     return PlantLeak(app);
   }
-  std::fprintf(stderr, "usage: planted_faults race|leak|navigation-race|navigation-leak\n");
+  std::fprintf(stderr,
+               "usage: planted_faults race|leak|navigation-race|navigation-leak|navigation-crash|"
+               "navigation-mismatch|bridge-leak|bridge-leak-removed|bridge-race-removed\n");
   return 2;
 }

@@ -283,6 +283,12 @@ std::optional<FakeReply> ServiceModel::Route(const RecordedRequest& request) {
     if (path.rfind("/softupdate/", 0) == 0) {
       return UpdateHost(request);
     }
+    if (path == "/favicon.ico") {
+      return SiteIcon();
+    }
+    if (path == "/signin/dialogs") {
+      return DialogsPage();
+    }
     if (path == "/disk/main" || path == "/disk/home" || path == "/mbox/homepage") {
       return FakeReply::Html("<html><body>home</body></html>");
     }

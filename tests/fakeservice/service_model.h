@@ -170,6 +170,11 @@ class ServiceModel {
   FakeReply SignInSubmit(const RecordedRequest& request);
   // The provider's portal: "/" of a host named "portal.".
   FakeReply PortalPage();
+  // A page whose script asks through the browser's dialogs (alert, confirm,
+  // prompt) and which is covered by a file chooser input.
+  FakeReply DialogsPage();
+  // The icon a browser asks every host for: an empty one.
+  FakeReply SiteIcon();
   FakeReply UpdateHost(const RecordedRequest& request);
   FakeReply Listing(const RecordedRequest& request, FakeAccount& account);
   FakeReply TaskQuery(const RecordedRequest& request);

@@ -525,6 +525,18 @@ TEST_F(ServiceModelTest, CreateFolderQuotaAndUpdateHost) {
   EXPECT_EQ(Get("/softupdate/other.exe", "").status, 404);
 }
 
+// Browsers showing the sign-in pages ask each host for its icon: an empty one,
+// not an unexpected request (TearDown checks that none was recorded).
+TEST_F(ServiceModelTest, TheSiteIconIsAnEmptyIcon) {
+  for (const std::string& cookie : {std::string(), m_cookie}) {
+    SCOPED_TRACE(cookie.empty() ? "without cookies" : "signed in");
+    const ClientReply icon = Get("/favicon.ico", cookie);
+    EXPECT_EQ(icon.status, 200);
+    EXPECT_THAT(icon.head, HasSubstr("Content-Type: image/x-icon\r\n"));
+    EXPECT_EQ(icon.body, "");
+  }
+}
+
 TEST_F(ServiceModelTest, SignInSetsTheChosenCookiesAndRedirects) {
   const FakeAccount account = *m_service.Model().Account(kUser);
   const std::string target = "https://" + m_service.Host() + "/disk/main#/im/session";

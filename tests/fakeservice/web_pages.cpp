@@ -1,6 +1,7 @@
 // The service model's web pages: the session page with its user data (or a
-// redirect to sign-in), the sign-in form that sets the session cookies, and
-// the maker's update host. Runs under the model's lock.
+// redirect to sign-in), the sign-in form that sets the session cookies, a page
+// that asks through the browser's dialogs, the site icon, and the maker's
+// update host. Runs under the model's lock.
 
 #include <cctype>
 
@@ -19,8 +20,9 @@ std::string HostOf(const RecordedRequest& request) {
 // or a name without a parent.
 std::string ParentDomainOf(const RecordedRequest& request) {
   std::string host = HostOf(request);
-  host = host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? host.size()
-                                                                                    : host.rfind(':'));
+  host =
+      host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? host.size()
+                                                                                : host.rfind(':'));
   const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
   const size_t dot = host.find('.');
   if (address || dot == std::string::npos || host.find('.', dot + 1) == std::string::npos) {
@@ -136,10 +138,10 @@ FakeReply ServiceModel::SignInSubmit(const RecordedRequest& request) {
   const std::string parent = ParentDomainOf(request);
   const auto cookie = [&](const std::string& name, const std::string& value, bool httpOnly,
                           bool wholeService) {
-    reply.headers.emplace_back(
-        "Set-Cookie", name + "=" + value + "; path=/" +
-                          (wholeService && !parent.empty() ? "; domain=" + parent : "") +
-                          (httpOnly ? "; HttpOnly" : ""));
+    reply.headers.emplace_back("Set-Cookie",
+                               name + "=" + value + "; path=/" +
+                                   (wholeService && !parent.empty() ? "; domain=" + parent : "") +
+                                   (httpOnly ? "; HttpOnly" : ""));
   };
   switch (m_options.signInCookies) {
     case SignInCookies::kAll:
@@ -170,6 +172,26 @@ FakeReply ServiceModel::PortalPage() {
   return FakeReply::Html(
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>portal</title></head><body>"
       "<a id=\"signin\" href=\"/v2/?login\">sign in</a></body></html>");
+}
+
+FakeReply ServiceModel::DialogsPage() {
+  // ask() shows each answer in the title; a chosen file shows its name there.
+  return FakeReply::Html(
+      std::string(
+          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>dialogs</title></head><body>"
+          "<input id=\"file\" type=\"file\" style=\"position:fixed;left:0;top:0;width:100%;"
+          "height:100%\" onchange=\"document.title='chosen:'+Array.from(this.files,function(f){"
+          "return f.name;}).join('|')\"><script>") +
+      reinterpret_cast<const char*>(u8"function ask(){alert('提醒 😀');var yes=confirm('确定？');"
+                                    u8"var typed=prompt('名字','默认 한');"
+                                    u8"document.title='answered:'+yes+':'+typed;}") +
+      "</script></body></html>");
+}
+
+FakeReply ServiceModel::SiteIcon() {
+  FakeReply reply;
+  reply.headers = {{"Content-Type", "image/x-icon"}};
+  return reply;
 }
 
 FakeReply ServiceModel::UpdateHost(const RecordedRequest& request) {

@@ -2,16 +2,20 @@
 // library (Qt WebEngine, offscreen).
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "fakeservice/fake_service.h"
 #include "page_scripts.h"
+#include "platform/code_page_codec.h"
+#include "platform/scripted_file_dialogs.h"
 #include "signin_test_support.h"
 #include "support/scripted_desktop_guard.h"
 #include "ui/account_list.h"
@@ -286,6 +290,87 @@ TEST_F(BrowserSignInTest, AControlWithCookiesOffSendsAndKeepsNone) {
     }
   }
   EXPECT_EQ(WkeBrowserControl::GetCookieText(control), "");
+}
+
+// The page's dialogs and its file chooser, through the engine's page
+// overrides: each raises its event with the page's texts, and the answers of
+// the handlers reach the page.
+TEST_F(BrowserSignInTest, APagesDialogsAndFileChooserAskTheControlsHandlers) {
+  ScratchFolder files;
+  const std::string chosen = files.Utf8("chosen.txt");
+  std::ofstream(chosen) << "x";
+  // The page's file chooser is answered through the first control made while
+  // no chooser hook is installed: this window's, once an earlier test's hook
+  // is reset. No real dialog may open.
+  FileChooserHook::ResetForTesting();
+  ScriptedFileDialogs dialogs(ReportToGtest);
+  ScopedFileDialogs useDialogs(dialogs);
+  BrowserSignInWindow window;
+  ASSERT_NE(window.Browser(), 0);
+  struct Asked {
+    int event;
+    std::vector<std::string> texts;
+  };
+  std::vector<Asked> asked;
+  const auto record = [&](ControlEvent& event) {
+    Asked one{event.eventNumber, {}};
+    for (int i = 0; i < event.argumentCount; ++i) {
+      if (event.arguments[i].isText) {
+        one.texts.push_back(event.arguments[i].text);
+      }
+    }
+    asked.push_back(one);
+  };
+  const auto bind = [&](int id, std::optional<std::intptr_t> answer) {
+    BindControlEvent(window.WindowId(), BrowserSignInWindow::kBrowserControlId, id,
+                     [&record, answer](ControlEvent& event) -> std::optional<std::intptr_t> {
+                       record(event);
+                       return answer;
+                     });
+  };
+  bind(kWkeEventAlertBox, std::nullopt);
+  bind(kWkeEventConfirmBox, 0);
+  bind(kWkeEventPromptBox, 1);
+  BindControlEvent(window.WindowId(), BrowserSignInWindow::kBrowserControlId,
+                   kWkeEventFileChooserOpening,
+                   [&](ControlEvent& event) -> std::optional<std::intptr_t> {
+                     record(event);
+                     event.arguments[0].text = chosen;
+                     return 0;
+                   });
+  window.show();
+  WkeBrowserControl::LoadUrl({window.WindowId(), BrowserSignInWindow::kBrowserControlId, nullptr},
+                             "https://pan.quill.localhost:" + Port() + "/signin/dialogs");
+  QWebEnginePage* page = PageOf(window);
+  ASSERT_TRUE(RunScriptWhenReady(page, "typeof ask=='function'", "ask()"));
+  const QString answered = QString::fromUtf8(u8"answered:false:默认 한");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return page->title() == answered; }))
+      << page->title().toStdString();
+  // A file chooser opens only at the user's own click: the input covers the page.
+  QWebEngineView* view = QWebEngineView::forPage(page);
+  QWidget* surface = view != nullptr ? view->focusProxy() : nullptr;
+  ASSERT_NE(surface, nullptr);
+  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return page->title() == "chosen:chosen.txt"; }))
+      << page->title().toStdString();
+  ASSERT_EQ(asked.size(), 4u);
+  const auto cp936 = [](const char8_t* text) {
+    return Utf8ToCp936(reinterpret_cast<const char*>(text));
+  };
+  const std::vector<std::pair<int, std::vector<std::string>>> expected = {
+      {kWkeEventAlertBox, {cp936(u8"提醒 😀")}},
+      {kWkeEventConfirmBox, {cp936(u8"确定？")}},
+      {kWkeEventPromptBox, {cp936(u8"名字"), cp936(u8"默认 한")}},
+      {kWkeEventFileChooserOpening, {""}},  // the handler writes the choice into it
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(asked[i].event, expected[i].first);
+    EXPECT_EQ(asked[i].texts, expected[i].second);
+  }
+  ScriptedDesktopGuard ui;
+  ui.desktop.AnswerNext(kBoxResultYes);
+  window.close();
 }
 
 TEST_F(BrowserSignInTest, APageSignedByAnotherAuthorityIsRefused) {

@@ -17,6 +17,16 @@
 #include "ui/signin/sign_in_windows.h"
 #include "ui/signin/webview2_sign_in_window.h"
 
+// No library of this process is unloaded: on X, the browser's view makes GL
+// contexts, and the system's GL driver that the GL library loads for them is
+// unloaded again when they go. A sanitizer report printed later (a leak of
+// the driver found at exit) could then not name the driver's module, nor be
+// told from ours. This definition stands for the C library's for every
+// library of the process.
+extern "C" int dlclose(void*) {
+  return 0;
+}
+
 namespace {
 
 TEST(SignInOnADisplay, BothMethodsOneAfterTheOtherLeaveTheProgramRunning) {

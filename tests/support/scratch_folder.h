@@ -1,6 +1,8 @@
 #pragma once
 // A fresh empty folder per test under $QUILLMERE_TEST_TMP (or the system's
-// temporary folder), removed again when the test ends. Paths are UTF-8.
+// temporary folder), removed again when the test ends, or when the process
+// ends if a library was loaded from it (support/loaded_module_folders.h).
+// Paths are UTF-8.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "support/loaded_module_folders.h"
 
 class ScratchFolder {
  public:
@@ -31,10 +35,7 @@ class ScratchFolder {
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
+  ~ScratchFolder() { RemoveFolderOnceModulesUnload(m_path); }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "jobs/copy_job_state.h"
 #include "jobs/item_request_stop.h"
@@ -52,23 +53,23 @@ class StopButtonsTest : public ::testing::Test {
 
   // Presses the button while a request of its job is under way on a thread
   // of its own, which ends at the stop itself (answered in time) or only at
-  // the bound. The clock moves only while the button waits and that request
-  // can no longer end by the stop.
+  // the bound. The clock moves only while the button waits for something
+  // that cannot end by itself: a wait for the booking ends by itself once the
+  // flag that ends the request is up (the request ends and the wait sees it),
+  // however late that thread runs, so the clock stands still then.
   void PressWhileUnderWay(const Button& button, bool answeredInTime) {
     GetControlStore().SetEnabled(button.startButton, false);  // the job runs
     m_pressed = false;
     std::atomic<bool> started{false};
-    std::atomic<bool> ended{false};
+    const std::atomic<bool>& endsRequest = answeredInTime ? *button.stop : *button.boundPassed;
     std::thread request([&] {
       const ItemRequestScope underWay(button.job);
       started = true;
-      std::atomic<bool>& endsAt = answeredInTime ? *button.stop : *button.boundPassed;
       // A button that returns without waiting ends it too, so that such a
       // button fails the test instead of hanging it.
-      while (!endsAt.load() && !m_pressed.load()) {
+      while (!endsRequest.load() && !m_pressed.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      ended = true;
     });
     while (!started.load()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -77,7 +78,7 @@ class StopButtonsTest : public ::testing::Test {
     std::atomic<bool> pressing{true};
     std::thread stepper([&] {
       while (pressing.load()) {
-        if (ui.clock.BlockedSleepers() > 0 && (!answeredInTime || ended.load())) {
+        if (ui.clock.BlockedSleepers() > 0 && !BookingWaitEndsByItself(endsRequest)) {
           ui.clock.Advance(100);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -91,6 +92,15 @@ class StopButtonsTest : public ::testing::Test {
     stepper.join();
     ui.clock.SetAutoAdvance(true);
     request.join();
+  }
+
+  // Whether the wait the button is in is one for the booking (the stop's
+  // bound, or the further wait after it) and the request will end by itself.
+  bool BookingWaitEndsByItself(const std::atomic<bool>& endsRequest) const {
+    const std::vector<std::int64_t> sleeps = ui.clock.Sleeps();
+    const bool booking = !sleeps.empty() && (sleeps.back() == kStopBookingWaitMs ||
+                                             sleeps.back() == kGiveUpBookingWaitMs);
+    return booking && endsRequest.load();
   }
 
   ScriptedDesktopGuard ui;
