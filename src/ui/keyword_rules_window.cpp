@@ -15,6 +15,7 @@
 #include "ui/control_binding.h"
 #include "ui/keyword_rules.h"
 #include "ui/maker_pages.h"
+#include "ui/paste_safe_text_edit.h"
 #include "ui/qt_text.h"
 #include "ui/window_placement.h"
 
@@ -36,7 +37,7 @@ ClickableLabel* Label(QWidget* parent, const char16_t* name, const char16_t* cap
 }
 
 QPlainTextEdit* Edit(QWidget* parent, const char16_t* name, QRect place) {
-  auto* edit = Place(new QPlainTextEdit(parent), name, place);
+  auto* edit = Place(new PasteSafeTextEdit(parent), name, place);
   edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return edit;
 }

@@ -18,6 +18,7 @@
 
 #include "ui/clickable_label.h"
 #include "ui/control_binding.h"
+#include "ui/paste_safe_text_edit.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -384,7 +385,7 @@ QWidget* MakeControl(const ControlSpec& def, QWidget* parent) {
     case ControlKind::Edit:
       return new QLineEdit(text, parent);
     case ControlKind::MultiLineEdit: {
-      auto* edit = new QPlainTextEdit(text, parent);
+      auto* edit = new PasteSafeTextEdit(text, parent);
       edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       return edit;
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/paste_safe_text_edit.h"
 #include "ui/qt_text.h"
 
 PromptDialogOptions g_promptDialogOptions;
@@ -157,7 +158,7 @@ void PromptDialog::Layout() {
   const int inputMode = std::max(0, options.inputMode);
   QWidget* edit = nullptr;
   if (options.multiLine) {
-    m_lines = new QPlainTextEdit(WidgetTextFromCp936(options.defaultText), this);
+    m_lines = new PasteSafeTextEdit(WidgetTextFromCp936(options.defaultText), this);
     m_lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_lines->setReadOnly(inputMode == kPromptInputReadOnly);
     if (options.maxLength > 0) {

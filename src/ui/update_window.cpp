@@ -11,6 +11,7 @@
 #include "platform/qt/qt_window_handle.h"
 #include "platform/qt/ui_thread.h"
 #include "ui/control_binding.h"
+#include "ui/paste_safe_text_edit.h"
 #include "ui/qt_text.h"
 #include "ui/start_up.h"
 #include "ui/window_placement.h"
@@ -79,7 +80,7 @@ void UpdateWindow::BuildControls() {
   Label(this, u"透明标签3", u"更新内容：", {16, 58, 288, 32});
   auto* focus = Place<QLineEdit>(this, u"编辑框2", {248, 48, 56, 24});
   focus->setVisible(false);
-  auto* notes = Place<QPlainTextEdit>(this, u"超级编辑框1", {10, 90, 312, 136});
+  auto* notes = Place<PasteSafeTextEdit>(this, u"超级编辑框1", {10, 90, 312, 136});
   notes->setReadOnly(true);
   QPushButton* start = Button(this, u"按钮_开始更新程序", u"开始更新", {16, 241, 72, 32}, false);
   QPushButton* download = Button(this, u"按钮2", u"手动下载", {130, 241, 72, 32}, false);
