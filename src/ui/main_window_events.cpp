@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <span>
 
+#include "platform/qt/qt_desktop.h"
 #include "ui/clickable_label.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
@@ -155,7 +156,7 @@ void MainWindow::BindEvents() {
   connect(accounts, &QTreeWidget::itemDoubleClicked, this,
           [this] { Run(m_handlers.switchWorkingAccount); });
   connect(accounts, &QWidget::customContextMenuRequested, this, [this, accounts](const QPoint& at) {
-    if (accounts->itemAt(at) != nullptr) {
+    if (accounts->itemAt(at) != nullptr && !IsHeldByModalWindow(accounts)) {
       m_accountMenu->popup(accounts->viewport()->mapToGlobal(at));
     }
   });
@@ -177,6 +178,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* tree = ControlAs<QTreeWidget>(u"树型框1");
     const auto* press = static_cast<QMouseEvent*>(event);
     if (watched == tree->viewport() && press->button() == Qt::RightButton) {
+      // A window held by a question takes no click, even one that got past
+      // Qt's own check: the menu would act on the tree behind the question.
+      if (IsHeldByModalWindow(tree)) {
+        return true;
+      }
       m_treeMenu->popup(press->globalPosition().toPoint());
     }
   }

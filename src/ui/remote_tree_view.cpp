@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/code_page_codec.h"
+#include "platform/qt/qt_desktop.h"
 #include "platform/thread_hand_over.h"
 #include "ui/remote_tree_images.h"
 #include "web/folder_tree_model.h"
@@ -138,7 +139,7 @@ bool RemoteTreeView::eventFilter(QObject* watched, QEvent* event) {
   // tree widget around it is no longer a scroll area to ask.
   if (event->type() == QEvent::MouseButtonPress && watched == m_widget->viewport()) {
     const auto* press = static_cast<QMouseEvent*>(event);
-    if (press->button() == Qt::RightButton) {
+    if (press->button() == Qt::RightButton && !IsHeldByModalWindow(m_widget)) {
       // The menu acts on the item under the mouse (none over empty space).
       m_widget->setCurrentItem(m_widget->itemAt(press->position().toPoint()));
     }

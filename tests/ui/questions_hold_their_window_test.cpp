@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/text_encodings.h"
 #include "jobs/copy_job_state.h"
@@ -50,6 +53,19 @@ std::vector<QMessageBox*> OpenBoxes() {
 void ClickThroughTheWindowSystem(QWidget* target, QPoint at, Qt::MouseButton button) {
   QWidget* window = target->window();
   QTest::mouseClick(window->windowHandle(), button, {}, target->mapTo(window, at));
+}
+
+// The same click and the context-menu key delivered by the application
+// straight to `target`, as Qt does where its check for held windows is passed
+// by (a popup open elsewhere takes every click of the window system).
+void ClickPastTheWindowSystem(QWidget* target, QPoint at, Qt::MouseButton button) {
+  const QPointF global = target->mapToGlobal(QPointF(at));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, {});
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, {}, {});
+  QApplication::sendEvent(target, &release);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, at, global.toPoint());
+  QApplication::sendEvent(target, &key);
 }
 
 // Shows the tab pages that hold `control`.
@@ -125,40 +141,76 @@ class QuestionsHoldTheirWindowTest : public ::testing::Test {
   MainWindow m_window;
 };
 
-// The user adds a copy source from the tree's menu and, while its question is
-// open, right-clicks another file to add it too: the window takes neither the
-// click nor the menu, and the answer adds the first file to what the box held.
+// The user adds a copy source and, while its question is open, clicks another
+// file, right-clicks it to add it too, and presses the menu key, also where
+// the clicks get past the window system's check: the window takes none of it,
+// the box stays open, and its answer adds the first file to what the box held. The question is
+// asked both by the handler alone and from the tree's menu, chosen through the window system as the
+// user does, so that the menu's own closing is part of it.
 TEST_F(QuestionsHoldTheirWindowTest, TheCopySourceQuestionHoldsTheMainWindow) {
   FolderTreeModel& tree = GetFolderTree();
   tree.Add(-1, TextToUtf16("demo的网盘", true), kRootImage, kRootItemData);
   const int first = tree.Add(0, TextToUtf16("a.txt", true), 13, kFileItemData);
   const int second = tree.Add(0, TextToUtf16("b.txt", true), 13, kFileItemData);
-  tree.SetCurrent(first);
-  GetControlStore().SetText(kCopySourcesEdit, "[\"/old.txt\"]");
   auto* view = m_window.ControlAs<QTreeWidget>(u"树型框1");
   ASSERT_TRUE(ProcessEventsUntil([&] { return TreeItemNamed(*view, Q(u"b.txt")) != nullptr; }));
+  QMenu* menu = m_window.TreeMenu();
+  QAction* addSource = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == Q(u"批量复制-选择此文件进行复制"))
+      addSource = action;
+  ASSERT_NE(addSource, nullptr);
 
-  bool menuOpened = false;
-  int currentWhileOpen = -1;
-  size_t boxesWhileOpen = 0;
-  WhileABoxIsOpen user([&] {
-    QTreeWidgetItem* other = TreeItemNamed(*view, Q(u"b.txt"));
-    const QPoint at = view->visualItemRect(other).center();
-    ClickThroughTheWindowSystem(view->viewport(), at, Qt::LeftButton);
-    ClickThroughTheWindowSystem(view->viewport(), at, Qt::RightButton);
-    menuOpened = ProcessEventsUntilOrAfter([&] { return m_window.TreeMenu()->isVisible(); }, 200);
-    m_window.TreeMenu()->hide();
-    currentWhileOpen = tree.Current();
-    boxesWhileOpen = OpenBoxes().size();
-  });
-  m_window.Handlers().addCopySource();
+  struct Row {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const Row rows[] = {
+      {"asked by the handler", [&] { m_window.Handlers().addCopySource(); }},
+      {"asked from the tree's menu",
+       [&] {
+         const QPoint at = view->visualItemRect(TreeItemNamed(*view, Q(u"a.txt"))).center();
+         ClickThroughTheWindowSystem(view->viewport(), at, Qt::RightButton);
+         ASSERT_TRUE(ProcessEventsUntil([&] { return menu->isVisible(); }));
+         QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                           menu->actionGeometry(addSource).center());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    tree.SetCurrent(first);
+    GetControlStore().SetText(kCopySourcesEdit, "[\"/old.txt\"]");
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+      return view->currentItem() == TreeItemNamed(*view, Q(u"a.txt")) && !menu->isVisible();
+    }));
 
-  ASSERT_TRUE(user.Ran());
-  EXPECT_FALSE(menuOpened) << "the tree's menu opened while the question was open";
-  EXPECT_EQ(currentWhileOpen, first);
-  EXPECT_NE(currentWhileOpen, second);
-  EXPECT_EQ(boxesWhileOpen, 1u);
-  EXPECT_EQ(GetControlStore().Text(kCopySourcesEdit), "[\"/old.txt\",\"/a.txt\"]");
+    bool menuOpened = false;
+    int currentWhileOpen = -1;
+    std::vector<QMessageBox*> boxesBefore;
+    std::vector<QMessageBox*> boxesAfter;
+    WhileABoxIsOpen user([&] {
+      boxesBefore = OpenBoxes();
+      QTreeWidgetItem* other = TreeItemNamed(*view, Q(u"b.txt"));
+      const QPoint at = view->visualItemRect(other).center();
+      ClickThroughTheWindowSystem(view->viewport(), at, Qt::LeftButton);
+      ClickThroughTheWindowSystem(view->viewport(), at, Qt::RightButton);
+      QTest::keyClick(m_window.windowHandle(), Qt::Key_Menu);
+      ClickPastTheWindowSystem(view->viewport(), at, Qt::RightButton);
+      menuOpened = ProcessEventsUntilOrAfter([&] { return menu->isVisible(); }, 200);
+      menu->hide();
+      currentWhileOpen = tree.Current();
+      boxesAfter = OpenBoxes();
+    });
+    row.ask();
+
+    ASSERT_TRUE(user.Ran());
+    EXPECT_FALSE(menuOpened) << "the tree's menu opened while the question was open";
+    EXPECT_EQ(currentWhileOpen, first);
+    EXPECT_NE(currentWhileOpen, second);
+    EXPECT_EQ(boxesBefore.size(), 1u);
+    EXPECT_EQ(boxesAfter, boxesBefore) << "the question did not stay open";
+    EXPECT_EQ(GetControlStore().Text(kCopySourcesEdit), "[\"/old.txt\",\"/a.txt\"]");
+  }
 }
 
 // Two quick clicks on a link whose page cannot be opened show the box with

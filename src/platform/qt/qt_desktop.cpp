@@ -309,6 +309,29 @@ void BringOpenBoxesToFront() {
   }
 }
 
+bool IsHeldByModalWindow(const QWidget* widget) {
+  const QWindow* own = widget->window()->windowHandle();
+  if (own == nullptr)
+    return false;
+  // As Qt decides it: a modal window holds every window but those in front
+  // of it; one modal for its window alone holds only the window it stands in
+  // front of (directly or through other windows) and the windows in front of
+  // that one.
+  for (const QWindow* modal : QGuiApplication::topLevelWindows()) {
+    if (modal == own || !modal->isVisible() || modal->modality() == Qt::NonModal ||
+        modal->isAncestorOf(own, QWindow::IncludeTransients))
+      continue;
+    if (modal->modality() == Qt::ApplicationModal)
+      return true;
+    for (const QWindow* behind = own; behind != nullptr;
+         behind = behind->parent(QWindow::IncludeTransients)) {
+      if (behind->isAncestorOf(modal, QWindow::IncludeTransients))
+        return true;
+    }
+  }
+  return false;
+}
+
 QtDesktop::QtDesktop() = default;
 
 QWidget* QtDesktop::BoxFront() const {

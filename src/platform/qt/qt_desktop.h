@@ -50,6 +50,14 @@ class QWidget;
 // thread only.
 void BringOpenBoxesToFront();
 
+// Whether a modal window (a box that a handler of `widget`'s window waits
+// for, a dialog) holds `widget`'s window, so that it must take no input. Qt
+// holds back the window system's clicks and keys from such a window, but an
+// event can still reach it past that check (while a popup is open, or sent
+// to it directly): whatever opens a menu or acts on a click asks this first.
+// UI thread only.
+bool IsHeldByModalWindow(const QWidget* widget);
+
 class QtDesktop final : public Desktop {
  public:
   QtDesktop();
