@@ -2,6 +2,7 @@
 // emulator, in every run mode: a keyword acts only on the names that hold it,
 // and rule texts reach the service and the logs with every character.
 
+#include <deque>
 #include <set>
 
 #include "foundation/unicode_notation.h"
@@ -12,6 +13,11 @@
 #include "web/remote_name_text.h"
 
 namespace {
+
+FakeClock& RowClock() {
+  static auto* clocks = new std::deque<FakeClock>();
+  return clocks->emplace_back();
+}
 
 // A keyword typed into a delete, include or exclude box acts on exactly the
 // items whose names hold every character of it, in every run mode: names
@@ -67,8 +73,10 @@ TEST_F(PrefetchTaskTest, AKeywordActsOnlyOnTheNamesThatHoldIt) {
       for (const auto& keyword : keywords) {
         const std::string typed = TypedTextNotation(keyword.typed);
         SCOPED_TRACE(std::string(mode.name) + ", " + box.name + ": " + typed);
-        // A clock of the row's own: the waits a run records go with it.
-        FakeClock clock;
+        // A clock of the row's own: the waits a run records go with it. It
+        // is never freed: an idle pool worker may still read the clock it
+        // looked up after the row has put the previous one back.
+        FakeClock& clock = RowClock();
         const ScopedClock useClock(clock);
         Reset();
         Options(mode.mode == Mode::kBatch);
