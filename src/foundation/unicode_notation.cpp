@@ -154,34 +154,15 @@ std::string TypedTextNotation(std::u16string_view units) {
   return EscapeBeyondCodePage(Utf16ToLeBytes(units), true);
 }
 
-std::u16string TypedTextUnits(std::string_view text) {
-  if (text.find('\\') == std::string_view::npos)
-    return DecodeToUtf16(text, kCodePageLocal);
-  std::u16string out;
-  size_t plainFrom = 0;
-  for (size_t i = 0; i < text.size();) {
-    const int unit = EscapedUnitAt(text, i);
-    if (unit < 0) {
-      i += Cp936CharLength(text, i);
-      continue;
-    }
-    out += DecodeToUtf16(text.substr(plainFrom, i - plainFrom), kCodePageLocal);
-    out += static_cast<char16_t>(unit);
-    i += 6;
-    plainFrom = i;
-  }
-  out += DecodeToUtf16(text.substr(plainFrom), kCodePageLocal);
-  return out;
-}
-
 namespace {
 
 // Code page 936 text to UTF-16 code units in which each "\u" and four hex
 // digits that `decode` accepts (an escaped surrogate pair as one character)
-// becomes that character; every other escape, half a surrogate pair among
-// them, stands as it is.
+// becomes that character; every other escape stands as it is, and so does
+// half a surrogate pair unless `halvesToo`.
 std::u16string DecodeChosenEscapes(std::string_view text,
-                                   bool (*decode)(const std::u16string& character)) {
+                                   bool (*decode)(const std::u16string& character),
+                                   bool halvesToo = false) {
   std::u16string out;
   size_t plainFrom = 0;
   const auto flushPlain = [&](size_t end) {
@@ -201,7 +182,7 @@ std::u16string DecodeChosenEscapes(std::string_view text,
     }
     const bool lone =
         character.size() == 1 && (IsHighSurrogate(character[0]) || IsLowSurrogate(character[0]));
-    if (lone || !decode(character)) {
+    if ((lone && !halvesToo) || !decode(character)) {
       i += 6;
       continue;
     }
@@ -215,6 +196,11 @@ std::u16string DecodeChosenEscapes(std::string_view text,
 }
 
 }  // namespace
+
+std::u16string TypedTextUnits(std::string_view text) {
+  return DecodeChosenEscapes(
+      text, [](const std::u16string&) { return true; }, true);
+}
 
 std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
   // An escape the program would not have written (of a character code page
