@@ -116,12 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckBodies(name);
   FuzzCheckEqual("a body's name reads back as the name, every escape as its character", Units(name),
                  JsonEncodedNameUnits(EncodeRemoteJsonText(name, false)));
-  // The input as a reply: UTF-8 text is quoted in a log as its own bytes.
-  const bool ascii = std::all_of(name.begin(), name.end(),
+  // The whole input as a reply: UTF-8 text is quoted in a log as its own
+  // bytes, each zero byte as the six characters of its JSON escape.
+  const bool ascii = std::all_of(input.begin(), input.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || (LooksLikeUtf8(name) && !name.starts_with(kUtf8ByteOrderMark))) {
-    FuzzCheckEqual("a quoted reply reads back as received", name,
-                   NotationTextToUtf8(ReplyInLog(name)));
+  if (ascii || (LooksLikeUtf8(input) && !input.starts_with(kUtf8ByteOrderMark))) {
+    std::string received;
+    for (const char c : input) {
+      received += c == '\0' ? std::string(kZeroInLog) : std::string(1, c);
+    }
+    FuzzCheckEqual("a quoted reply reads back as received", received,
+                   NotationTextToUtf8(ReplyInLog(input)));
   }
   return 0;
 }

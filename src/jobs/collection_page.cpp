@@ -1,20 +1,13 @@
 // FetchCollectionPage: one 100-entry page of a folder for the collection.
 
 #include <algorithm>
-#include <mutex>
 
-#include "foundation/blank_lines.h"
-#include "foundation/error_log.h"
-#include "foundation/shared_locks.h"
 #include "foundation/text_search.h"
 #include "foundation/waits.h"
 #include "jobs/folder_collection.h"
-#include "jobs/rename_task.h"
 #include "web/folder_listing.h"
 #include "web/http_request.h"
-#include "web/rename_counters.h"
 #include "web/rename_task_state.h"
-#include "web/result_log.h"
 #include "web/service_conventions.h"
 
 namespace {
@@ -57,11 +50,6 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
   if (RenameStopRequested()) {
     return {};
   }
-  {
-    std::lock_guard lock(g_counterLock);
-    ++g_unlistedFolderCount;
-  }
-  AppendErrorLogLine(dir + "----" + std::to_string(g_collectDepth.load()) + "----" +
-                     ReplyInLog(RemoveBlankLines(reply)) + "\r\n\r\n");
+  RecordFolderListingGivenUp(folderPath, page, reply);
   return {};
 }

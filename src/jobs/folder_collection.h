@@ -40,8 +40,9 @@ struct CollectionRun {
 };
 
 // One page (100 entries) of `folderPath` (plain text or backslash-u notation):
-// the reply, or the empty text once 10 attempts failed (one "err.txt" line) or
-// the rename task was stopped (no line). A reply holding the 414 page is tried
+// the reply, or the empty text once 10 attempts failed (counted and written to
+// "err.txt" by RecordFolderListingGivenUp) or the rename task was stopped
+// (nothing recorded). A reply holding the 414 page is tried
 // again at once and counts as an attempt. Pages count from 1.
 std::string FetchCollectionPage(const AccountSession& session, const std::string& folderPath,
                                 int page);

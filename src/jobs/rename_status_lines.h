@@ -6,7 +6,8 @@
 #include <string>
 
 // The traversal's progress line: "处理进度：" + processed + "  修改成功数：" ...
-// + "   删除失败：" + delete failures.
+// + "   删除失败：" + delete failures, then the unknown-state count
+// (UnknownStateText).
 std::string TraversalProgressLine();
 
 // The per-item apply's rename progress: "处理进度：" + processed + "/" +
@@ -14,18 +15,30 @@ std::string TraversalProgressLine();
 std::string CollectedProgressLine();
 
 // The per-item apply's summary: "修改完成。    修改成功数：" + renamed, then
-// every further label after five blanks, up to "     删除失败：" + failures.
+// every further label after five blanks, up to "     删除失败：" + failures,
+// then the unknown-state count and the folders not listed or listed in part.
 std::string PerItemSummaryLine();
 
 // Summary S of the task's ends: "修改完成。    修改成功数：" ... + "   删除失败：" +
-// delete failures, then, when folders could not be listed, their number
-// (UnlistedFoldersText).
+// delete failures, then the unknown-state count (UnknownStateText) and, when
+// folders could not be listed, their number (UnlistedFoldersText).
 std::string RenameSummaryLine();
 
 // The counts box of a first run: "已完成。总检测文件数：" + processed ... +
-// "   删除失败：" + delete failures, then the folders that could not be listed.
+// "   删除失败：" + delete failures + the unknown-state count, then the folders
+// that could not be listed.
 std::string RenameCountsBoxText();
 
 // "无法获取列表而跳过的目录数：" + the count + "（见err.txt）" after `separator`
-// when a folder's listing was given up on in this task; empty otherwise.
+// when a folder's listing was given up on at its first page in this task, then
+// "部分列出的目录数：" + the count + "（见err.txt）" after `separator` when one was
+// given up on at a later page; empty when neither happened.
 std::string UnlistedFoldersText(const char* separator);
+
+// "未知状态：" + g_unknownStateCount + UnknownStateLogNote() after `separator`
+// when items of this task were left without a decided outcome; empty otherwise.
+std::string UnknownStateText(const char* separator);
+
+// "（见_未知状态_日志）" (the result log that names those items) while
+// g_unknownStateCount is above 0; empty otherwise.
+std::string UnknownStateLogNote();

@@ -83,6 +83,12 @@ void ShowEscapedStatus(const std::string& text) {
   ShowStatusText({}, CutUtf16AtNul(DecodeUnicodeEscapes(text)));
 }
 
+// An end box that shows no counts still names the items left without a
+// decided outcome: "nothing renamed" may not hold for them.
+std::string WithUnknownState(const char* text) {
+  return text + UnknownStateText("\r\n\r\n");
+}
+
 bool NothingRenamedButBusy() {
   return g_renamedCount.load() <= 0 && g_waitCount.load() >= 1;
 }
@@ -221,7 +227,8 @@ bool RenameTaskRun::RunTickedItems(const RenameSelection& selection) {
   ShowStatusText(RenameSummaryLine());
   GetDesktop().SetStatusPanel(kBatchStatusPanel, "");
   EndWithBox(
-      NothingRenamedButBusy() ? kNoSuccessText : "修改完成，请点击 刷新根目录 按钮进行查看结果。",
+      WithUnknownState(NothingRenamedButBusy() ? kNoSuccessText
+                                               : "修改完成，请点击 刷新根目录 按钮进行查看结果。"),
       kBoxIconInformation);
   return false;
 }
@@ -262,7 +269,7 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
       EndListingCache();
     }
     if (NothingRenamedButBusy()) {
-      EndWithBox(kNoSuccessText, kBoxIconInformation);
+      EndWithBox(WithUnknownState(kNoSuccessText), kBoxIconInformation);
       return false;
     }
     return CommonEnd();
@@ -270,7 +277,7 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
   // Every thread of the prefetch runs has ended: their cache can go.
   EndListingCache();
   if (NothingRenamedButBusy()) {
-    EndWithBox(kNoSuccessText, kBoxIconInformation, kPrefetchNoSuccessBoxMs);
+    EndWithBox(WithUnknownState(kNoSuccessText), kBoxIconInformation, kPrefetchNoSuccessBoxMs);
     return false;
   }
   GetDesktop().SetStatusPanel(kBatchStatusPanel, "");

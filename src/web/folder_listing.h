@@ -20,15 +20,23 @@ void LoadRootFolderTree(int quiet = 0);
 
 // One page (200 entries) of a remote folder: the reply text, or the empty text
 // after a failure it has already reported with a box that closes itself after
-// 30 s (the folder is then also written to "err.txt" and counted in
-// g_unlistedFolderCount, so that an unattended run keeps a record), or at once and without a box
-// when the rename task's stop flag ends it. `folderPath` is plain text or backslash-u notation;
-// with `rootFlag` the root is listed and the path ignored. Pages count from 1. The first form lists
-// with the working account; the second with `session` (cookies and all), whatever the working
-// account is meanwhile.
+// 30 s (the folder is then also written to "err.txt" and counted, as
+// RecordFolderListingGivenUp does, so that an unattended run keeps a record), or at once and
+// without a box when the rename task's stop flag ends it. `folderPath` is plain text or backslash-u
+// notation; with `rootFlag` the root is listed and the path ignored. Pages count from 1. The first
+// form lists with the working account; the second with `session` (cookies and all), whatever the
+// working account is meanwhile.
 std::string FetchFolderListPage(const std::string& folderPath, int rootFlag, int page);
 std::string FetchFolderListPage(const AccountSession& session, const std::string& folderPath,
                                 int rootFlag, int page);
+
+// A folder whose listing was given up on at `page` (counting from 1) after
+// `reply`: counted in g_unlistedFolderCount when it was its first page, else
+// in g_partlyListedFolderCount (the pages before it were listed), under
+// g_counterLock, then written to "err.txt" with its path as the service holds
+// it (`folderPath` plain or in backslash-u notation), the page and the whole
+// reply. Any thread; takes g_counterLock, then the log file's lock, never both.
+void RecordFolderListingGivenUp(const std::string& folderPath, int page, const std::string& reply);
 
 // Parses a listing reply into `document` as every listing reads it: names and
 // paths keep their backslash-u escapes (the program's notation, decoded once

@@ -13,6 +13,7 @@ std::atomic<int> g_deleteFailedCount{0};
 std::atomic<int> g_unknownStateCount{0};
 std::atomic<int> g_waitCount{0};
 std::atomic<int> g_unlistedFolderCount{0};
+std::atomic<int> g_partlyListedFolderCount{0};
 std::atomic<int> g_dailyRenamedCount{0};
 
 void ZeroRenameCounters() {
@@ -20,7 +21,7 @@ void ZeroRenameCounters() {
   for (std::atomic<int>* counter :
        {&g_collectedTotal, &g_renamedCount, &g_renameFailedCount, &g_unchangedCount, &g_waitCount,
         &g_skippedCount, &g_processedCount, &g_deleteFailedCount, &g_deletedCount,
-        &g_unknownStateCount, &g_unlistedFolderCount}) {
+        &g_unknownStateCount, &g_unlistedFolderCount, &g_partlyListedFolderCount}) {
     counter->store(0);
   }
 }

@@ -17,9 +17,12 @@ extern std::atomic<int> g_deletedCount;       // paths of successful delete requ
 extern std::atomic<int> g_deleteFailedCount;  // failed delete requests (one per request)
 extern std::atomic<int>
     g_unknownStateCount;  // items (renamed or deleted) without a decided outcome
-// Folders whose listing was given up on (each written to "err.txt"): the
-// task could not look into them.
+// Folders whose listing was given up on at their first page (each written to
+// "err.txt"): the task could not look into them.
 extern std::atomic<int> g_unlistedFolderCount;
+// Folders whose listing was given up on at a later page (each written to
+// "err.txt"): the entries of the pages before it were handled, the rest not.
+extern std::atomic<int> g_partlyListedFolderCount;
 // Renames given up after the service kept answering busy (the task's "nothing
 // renamed" warning reads it).
 extern std::atomic<int> g_waitCount;

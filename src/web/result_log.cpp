@@ -1,5 +1,6 @@
 #include "web/result_log.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -98,6 +99,21 @@ bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::str
 
 std::string ReplyInLog(std::string_view reply) {
   // Every character the program's text lacks, and every backslash before "u",
-  // in notation: NotationTextToUtf8 gives back the reply's own bytes.
-  return EscapeBeyondCodePage(Utf8TextToUtf16(reply), true);
+  // in notation: NotationTextToUtf8 gives back the reply's own bytes. The
+  // conversions end at a zero, so the reply is taken a stretch between zero
+  // bytes at a time (a zero byte is never part of a longer UTF-8 character),
+  // and each zero is written as its JSON escape, which the log keeps as the
+  // six characters.
+  std::string text;
+  for (size_t start = 0;;) {
+    const size_t zero = std::min(reply.find('\0', start), reply.size());
+    if (zero > start) {
+      text += EscapeBeyondCodePage(Utf8TextToUtf16(reply.substr(start, zero - start)), true);
+    }
+    if (zero == reply.size()) {
+      return text;
+    }
+    text += kZeroInLog;
+    start = zero + 1;
+  }
 }

@@ -76,8 +76,14 @@ class ResultLog {
 // backslash-u the reply holds, and each character code page 936 lacks, is
 // written in notation; the log then holds the reply's bytes as received (a
 // byte that is not UTF-8 as U+FFFD), its escapes never read as characters.
-// Every reply quoted in a result log or in "err.txt" passes here.
+// The whole reply is quoted: each zero byte in it is written kZeroInLog, the
+// reply's JSON escape of that character, which stays six characters in the
+// log. Every reply quoted in a result log or in "err.txt" passes here.
 std::string ReplyInLog(std::string_view reply);
+
+// How ReplyInLog writes a zero byte of a reply: its JSON escape, in the program's
+// notation (which writes the zero character's escape out as these characters).
+inline constexpr const char* kZeroInLog = "\\u0000";
 
 // The status line and "err.txt" line of a result log that cannot be written.
 std::string ResultLogFailureText(std::string_view path);

@@ -91,18 +91,16 @@ class CollectionTest : public ServiceTest {
     return s_applied;
   }
 
-  // The lines of "err.txt" that carry an entry (each entry ends with an
-  // empty line pair).
+  // The lines of "err.txt" (each entry is one line).
   std::vector<std::string> ErrorLogEntries() const {
     std::ifstream in(m_folder.Path() / "err.txt", std::ios::binary);
     const std::string text = LogBytesAsText(
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     std::vector<std::string> entries;
     size_t start = 0;
-    for (size_t end = text.find("\r\n\r\n\r\n"); end != std::string::npos;
-         end = text.find("\r\n\r\n\r\n", start)) {
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
       entries.push_back(text.substr(start, end - start));
-      start = end + 6;
+      start = end + 2;
     }
     return entries;
   }

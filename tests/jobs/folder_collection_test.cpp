@@ -14,6 +14,7 @@
 #include "collection_fixture.h"
 #include "jobs/rename_task_controls.h"
 #include "platform/control_store.h"
+#include "web/rename_counters.h"
 
 namespace {
 
@@ -307,9 +308,11 @@ TEST_F(CollectionTest, FailingPagesAreTriedTenTimesAndLoggedOnce) {
        FakeReply::Html("<html><title>414 Request-URI Too Large</title></html>", 414), 3, 4, 0, true,
        ""},
       {"414 always", FakeReply::Html("<html><title>414 Request-URI Too Large</title></html>", 414),
-       -1, 10, 0, false, "%2Ftop----0----<html><title>414 Request-URI Too Large</title></html>"},
+       -1, 10, 0, false,
+       "获取目录列表失败，已跳过此目录：/top   第1页   ret："
+       "<html><title>414 Request-URI Too Large</title></html>"},
       {"error always", FakeReply::Json("{\"errno\":-1}"), -1, 10, 9, false,
-       "%2Ftop----0----{\"errno\":-1}"},
+       "获取目录列表失败，已跳过此目录：/top   第1页   ret：{\"errno\":-1}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -363,7 +366,10 @@ TEST_F(CollectionTest, AFailingSecondPageEndsTheFolderWithoutDuplicates) {
                           [](const RecordedRequest& r) { return r.QueryValue("page") == "2"; }),
             10);
   ASSERT_THAT(ErrorLogEntries(), SizeIs(1));
-  EXPECT_EQ(ErrorLogEntries()[0], "%2Ftop%2Fbig----0----{\"errno\":-1}");
+  EXPECT_EQ(ErrorLogEntries()[0],
+            "获取目录列表失败，此目录只列出了前1页：/top/big   第2页   ret：{\"errno\":-1}");
+  EXPECT_EQ(g_partlyListedFolderCount.load(), 1);
+  EXPECT_EQ(g_unlistedFolderCount.load(), 0);
 }
 
 TEST(ListingTaskTest, ItsFourPartsComeBack) {

@@ -106,43 +106,61 @@ TEST_F(NamesAndRepliesInRecordsTest, AnUnansweredMoveNamesItsFileAndFolderAsHeld
 TEST_F(NamesAndRepliesInRecordsTest, AQuotedReplyIsWrittenAsReceived) {
   struct Row {
     const char* name;
-    std::function<void()> arrange;
+    std::function<void(const std::string& after)> arrange;  // the reply ends with `after`
     std::function<void()> run;
     std::function<std::string()> record;
   };
   const Row rows[] = {
       {"the delete's failure entry",
-       [] { Fault("refused", "/api/filemanager", "opera=delete", FakeReply::Json(kReply)); },
+       [](const std::string& after) {
+         Fault("refused", "/api/filemanager", "opera=delete", FakeReply::Json(kReply + after));
+       },
        [] { DeleteRemotePaths(GetAccountSession(), {EncodeRemoteJsonText("/d/a.txt", false)}); },
        [] { return LogUtf8(kLogDeleteFailed); }},
       {"the copy's missing-source entry",
-       [] { Fault("missing", "/share/taskquery", "", FakeReply::Json(kMissingReply)); },
+       [](const std::string& after) {
+         Fault("missing", "/share/taskquery", "", FakeReply::Json(kMissingReply + after));
+       },
        [] {
          g_copySources = {"/d/a.txt"};
          CopyIntoFolder(GetAccountSession(), "%2Ft", kStamp, 0);
        },
        [] { return CopyLogUtf8(kLogCopyFailed); }},
       {"the archive's failed move in err.txt",
-       [] { Fault("refused", "/api/filemanager", "opera=move", FakeReply::Json(kReply)); },
+       [](const std::string& after) {
+         Fault("refused", "/api/filemanager", "opera=move", FakeReply::Json(kReply + after));
+       },
        [this] {
          m_ui.desktop.AnswerNext(kBoxResultOk);
          RunArchiveJob(GetAccountSession(), "/d");
        },
        [] { return ErrTxtBytes(); }},
       {"the collection's failed page in err.txt",
-       [] { Fault("refused", "/api/list", "", FakeReply::Json(kReply)); },
+       [](const std::string& after) {
+         Fault("refused", "/api/list", "", FakeReply::Json(kReply + after));
+       },
        [] { FetchCollectionPage(GetAccountSession(), "/d", 1); }, [] { return ErrTxtBytes(); }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Reset();
-    ResetCopyState();
-    UseTree(RemoteTree::FromPaths({"/d/a.txt:1", "/t/"}));
-    row.arrange();
-    row.run();
-    // The escaped CR LF stays two escapes of six characters: the entry's
-    // line is not split.
-    EXPECT_THAT(row.record(), HasSubstr(kReply));
+  // The escaped CR LF stays two escapes of six characters: the entry's line
+  // is not split. A zero byte neither ends the quote nor goes into the file.
+  const struct {
+    const char* name;
+    std::string after;
+    std::string quoted;
+  } replies[] = {
+      {"text and escapes", "", "}"},
+      {"zero bytes after the text", std::string("\0\0tail\0", 7), "}\\u0000\\u0000tail\\u0000"}};
+  for (const auto& reply : replies) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(reply.name) + ": " + row.name);
+      Reset();
+      ResetCopyState();
+      UseTree(RemoteTree::FromPaths({"/d/a.txt:1", "/t/"}));
+      row.arrange(reply.after);
+      row.run();
+      EXPECT_THAT(row.record(), HasSubstr(kReply));
+      EXPECT_THAT(row.record(), HasSubstr(reply.quoted));
+    }
   }
 }
 

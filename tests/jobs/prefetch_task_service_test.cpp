@@ -4,15 +4,19 @@
 // tree and the result logs compared with what the run must leave.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
 
+#include "foundation/file_system_path.h"
+#include "foundation/run_directory.h"
 #include "foundation/text_arrays.h"
 #include "foundation/text_encodings.h"
 #include "foundation/thread_pool.h"
+#include "jobs/folder_collection.h"
 #include "jobs/keyword_replacement_lists.h"
 #include "jobs/keyword_rules_file.h"
 #include "jobs/prefetch_run.h"
@@ -61,28 +65,146 @@ TEST_F(PrefetchTaskTest, EachEngineDeletesAndRenamesTheTickedFolder) {
 }
 
 // A folder whose listing the collection gives up on is counted: each engine's
-// last status line and the end box say how many folders could not be listed.
+// last status line and the end box say how many folders could not be listed,
+// apart from those listed in part, and "err.txt" names the folder as the
+// service holds it, with the page and the reply.
 TEST_F(PrefetchTaskTest, AFolderTheCollectionCannotListIsCountedAtTheEnd) {
+  constexpr int kFiles = kCollectionPageSize + 5;
+  const struct {
+    const char* name;
+    int page;  // the page of /docs/sub that fails
+    std::string line;
+    std::string count;
+    int renamedInSub;
+  } rows[] = {
+      {"the first page fails", 1,
+       "获取目录列表失败，已跳过此目录：/docs/sub   第1页   ret：{\"errno\":2}\r\n",
+       "无法获取列表而跳过的目录数：1（见err.txt）", 0},
+      {"the second page fails", 2,
+       "获取目录列表失败，此目录只列出了前1页：/docs/sub   第2页   ret：{\"errno\":2}\r\n",
+       "部分列出的目录数：1（见err.txt）", kCollectionPageSize},
+  };
   const char* const engines[] = {"per item", "batch"};
   for (const char* engine : engines) {
-    SCOPED_TRACE(engine);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(engine) + ": " + row.name);
+      Reset();
+      Options(engine == engines[1]);
+      RemoteTree tree = RemoteTree::FromPaths({"/docs/a.txt"});
+      for (int i = 0; i < kFiles; ++i) {
+        tree.AddFile("/docs/sub/b" + std::to_string(1000 + i) + ".txt", 1);
+      }
+      UseTree(tree);
+      Fault("sub fails", "/api/list",
+            "page=" + std::to_string(row.page) + "&num=100&dir=%2Fdocs%2Fsub",
+            FakeReply::Json("{\"errno\":2}"));
+      GetFolderTree().Clear();
+      AddTreeRoot();
+      Tick(AddTreePath("/docs/"));
+      m_ui.desktop.AnswerNext(kBoxResultYes);
+      m_ui.desktop.AnswerNext(kBoxResultOk);
+      GetControlStore().SetEnabled(kStartRenameButton, false);
+      RunRenameTask(kRenameFirstRun);
+
+      EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))),
+                TextToUtf8(row.line));
+      EXPECT_THAT(m_ui.desktop.StatusText(1), ::testing::EndsWith("   " + row.count));
+      EXPECT_THAT(m_ui.desktop.Boxes().back().text,
+                  ::testing::HasSubstr("删除失败：0\r\n\r\n" + row.count + "\r\n\r\n"));
+      EXPECT_EQ(g_unlistedFolderCount.load() + g_partlyListedFolderCount.load(), 1);
+      int renamed = 0;
+      for (const std::string& path : Tree().Paths()) {
+        renamed += path.rfind("/docs/P_sub/P_b", 0) == 0 ? 1 : 0;
+      }
+      EXPECT_EQ(renamed, row.renamedInSub);
+    }
+  }
+}
+
+// The number `text` writes after the first of `labels` it holds; -1 when it
+// holds none.
+int CountAfter(const std::string& text, std::initializer_list<std::string_view> labels) {
+  for (const std::string_view label : labels) {
+    const size_t at = text.find(label);
+    if (at != std::string::npos) {
+      return std::atoi(text.c_str() + at + label.size());
+    }
+  }
+  return -1;
+}
+
+// The service renames every item, but the reply of every third rename request
+// it does is lost. In every run mode the end box and the last status line
+// count each item the service renamed once, as renamed or as of unknown state
+// (with the log that names it), and none as failed.
+TEST_F(PrefetchTaskTest, TheCountsAddUpToTheRenamesWhenRepliesAreLost) {
+  constexpr int kItems = 8;
+  const std::string unknownNote = "（见_未知状态_日志）";
+  for (const RunModeRow& mode : kRunModes) {
+    SCOPED_TRACE(mode.name);
     Reset();
-    Options(engine == engines[1]);
-    UseTree(RemoteTree::FromPaths({"/docs/a.txt", "/docs/sub/b.txt"}));
-    Fault("sub fails", "/api/list", "dir=%2Fdocs%2Fsub", FakeReply::Json("{\"errno\":2}"));
+    Options(mode.mode == Mode::kBatch);
+    ControlStore& store = GetControlStore();
+    store.SetChecked(kTickedItemsOnlyRadio, mode.mode == Mode::kTicked);
+    store.SetChecked(kIncludeSubfoldersRadio, mode.mode != Mode::kTicked);
+    store.SetChecked(kPrefetchBox, mode.mode == Mode::kPerItem || mode.mode == Mode::kBatch);
+    store.SetText(kBatchSizeEdit, "2");
+    RemoteTree tree;
+    for (int i = 0; i < kItems; ++i) {
+      tree.AddFile("/d/f" + std::to_string(i) + ".txt", 1);
+    }
+    UseTree(tree);
+    FaultRule lost;
+    lost.name = "done, reply lost";
+    lost.path = "/api/filemanager";
+    lost.queryContains = "opera=rename";
+    lost.every = 3;
+    lost.applyFirst = true;
+    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+    Service().Faults().Add(lost);
     GetFolderTree().Clear();
     AddTreeRoot();
-    Tick(AddTreePath("/docs/"));
+    if (mode.mode == Mode::kTicked) {
+      for (int i = 0; i < kItems; ++i) {
+        Tick(AddTreePath("/d/f" + std::to_string(i) + ".txt"));
+      }
+    } else {
+      Tick(AddTreePath("/d/"));
+    }
     m_ui.desktop.AnswerNext(kBoxResultYes);
     m_ui.desktop.AnswerNext(kBoxResultOk);
-    GetControlStore().SetEnabled(kStartRenameButton, false);
+    store.SetEnabled(kStartRenameButton, false);
     RunRenameTask(kRenameFirstRun);
 
-    const std::string skipped = "无法获取列表而跳过的目录数：1（见err.txt）";
-    EXPECT_THAT(m_ui.desktop.StatusText(1), ::testing::EndsWith("   " + skipped));
-    EXPECT_THAT(m_ui.desktop.Boxes().back().text,
-                ::testing::HasSubstr("删除失败：0\r\n\r\n" + skipped + "\r\n\r\n"));
-    EXPECT_EQ(g_unlistedFolderCount.load(), 1);
+    int renamed = 0;
+    for (const std::string& path : Tree().Paths()) {
+      renamed += path.rfind("/d/P_", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(renamed, kItems);
+    int unknown = 0;  // the entries of the unknown-state log
+    const std::string unknownLog = LogUtf8(kLogUnknownState);
+    for (size_t at = unknownLog.find("---->"); at != std::string::npos;
+         at = unknownLog.find("---->", at + 1)) {
+      ++unknown;
+    }
+    EXPECT_GT(unknown, 0);
+    EXPECT_EQ(unknown, g_unknownStateCount.load());
+    EXPECT_FALSE(LogExists(kLogRenameFailed));
+    const std::string unknownText = "未知状态：" + std::to_string(unknown) + unknownNote;
+    const std::string box = m_ui.desktop.Boxes().back().text;
+    EXPECT_THAT(box, ::testing::HasSubstr(unknownText));
+    const std::string status = m_ui.desktop.StatusText(1);
+    EXPECT_THAT(status, ::testing::HasSubstr(unknownText));
+    std::vector<std::string> counted = {status};
+    if (mode.mode != Mode::kTicked) {
+      counted.push_back(box);  // mode A's box shows no counts
+    }
+    for (const std::string& text : counted) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(CountAfter(text, {"修改成功数：", "修改成功："}) + CountAfter(text, {"未知状态："}),
+                renamed);
+      EXPECT_EQ(CountAfter(text, {"修改失败/同名数：", "修改失败："}), 0);
+    }
   }
 }
 

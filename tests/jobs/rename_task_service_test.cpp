@@ -167,33 +167,68 @@ TEST_F(RenameTaskServiceTest, TraversalModeRenamesTheTickedFoldersContents) {
 }
 
 // A folder whose listing keeps failing is skipped after its box, and the run
-// keeps a record of it: a line in "err.txt" naming it, and its count in the
-// status line and the end box, which also shows the delete failures.
+// keeps a record of it: a line in "err.txt" naming it, the page and the reply,
+// and its count in the status line and the end box, which also shows the
+// delete failures. A folder whose later page fails was listed in part: the
+// entries of its first page are renamed, and it is counted apart.
 TEST_F(RenameTaskServiceTest, AFolderThatCannotBeListedIsRecordedAndCounted) {
-  UseTree(RemoteTree::FromPaths({"/docs/old.txt", U8(u8"/docs/sub 한/in.txt")}));
-  Tick(AddTreePath("/docs/"));
-  FaultRule failing;
-  failing.name = "listing fails";
-  failing.path = "/api/list";
-  failing.textContains = U8(u8"dir=/docs/sub 한");
-  failing.reply = FakeReply::Json("{\"errno\":2,\"request_id\":5}");
-  Service().Faults().Add(failing);
-  m_ui.desktop.AnswerNext(kBoxResultYes);
-  m_ui.desktop.AnswerNext(kBoxResultOk);  // the folder's box
-  m_ui.desktop.AnswerNext(kBoxResultOk);
-  RunTask(kRenameFirstRun);
+  constexpr int kPageSize = 200;
+  const struct {
+    const char* name;
+    int page;   // the page of the folder that fails
+    int files;  // in the folder
+    const char8_t* line;
+    std::string count;
+    int renamedInFolder;
+  } rows[] = {
+      {"the first page fails", 1, 1,
+       u8"获取目录列表失败，已跳过此目录：/docs/sub 한   第1页   "
+       u8"ret：{\"errno\":2,\"request_id\":5}\r\n",
+       "无法获取列表而跳过的目录数：1（见err.txt）", 0},
+      {"the second page fails", 2, kPageSize + 5,
+       u8"获取目录列表失败，此目录只列出了前1页：/docs/sub 한   第2页   "
+       u8"ret：{\"errno\":2,\"request_id\":5}"
+       u8"\r\n",
+       "部分列出的目录数：1（见err.txt）", kPageSize},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    Arrange();
+    RemoteTree tree = RemoteTree::FromPaths({"/docs/old.txt"});
+    for (int i = 0; i < row.files; ++i) {
+      tree.AddFile(U8(u8"/docs/sub 한/f") + std::to_string(1000 + i) + ".txt", 1);
+    }
+    UseTree(tree);
+    Tick(AddTreePath("/docs/"));
+    FaultRule failing;
+    failing.name = "listing fails";
+    failing.path = "/api/list";
+    failing.queryContains = "page=" + std::to_string(row.page) + "&";
+    failing.textContains = U8(u8"dir=/docs/sub 한");
+    failing.reply = FakeReply::Json("{\"errno\":2,\"request_id\":5}");
+    Service().Faults().Add(failing);
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);  // the folder's box
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    RunTask(kRenameFirstRun);
 
-  EXPECT_EQ(Service().Faults().Picked("listing fails"), 5);
-  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/docs/P_old.txt", U8(u8"/docs/P_sub 한/in.txt")}));
-  EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))),
-            U8(u8"获取目录列表失败，已跳过此目录：/docs/sub 한   第1页   ret："
-               u8"{\"errno\":2,\"request_id\":5}\r\n"));
-  EXPECT_EQ(m_ui.desktop.StatusText(1),
-            Summary(2) + "   无法获取列表而跳过的目录数：1（见err.txt）");
-  EXPECT_EQ(BoxTexts().back(),
-            "已完成。总检测文件数：2\r\n\r\n 修改成功数：2   修改失败/同名数：0   删除成功文件：0"
-            "   删除失败：0\r\n\r\n无法获取列表而跳过的目录数：1（见err.txt）"
-            "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+    EXPECT_EQ(Service().Faults().Picked("listing fails"), 5);
+    int renamed = 0;
+    for (const std::string& path : Tree().Paths()) {
+      renamed += path.rfind(U8(u8"/docs/P_sub 한/P_f"), 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(renamed, row.renamedInFolder);
+    EXPECT_TRUE(Tree().Find("/docs/P_old.txt"));
+    EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))), U8(row.line));
+    const int processed = 2 + row.renamedInFolder;
+    EXPECT_EQ(m_ui.desktop.StatusText(1), Summary(processed) + "   " + row.count);
+    EXPECT_EQ(BoxTexts().back(),
+              "已完成。总检测文件数：" + std::to_string(processed) + "\r\n\r\n 修改成功数：" +
+                  std::to_string(processed) +
+                  "   修改失败/同名数：0   删除成功文件：0   删除失败：0\r\n\r\n" + row.count +
+                  "\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+  }
 }
 
 TEST_F(RenameTaskServiceTest, ARestartWithTheRootTickedTakesTheWholeDriveUnasked) {
