@@ -196,30 +196,32 @@ std::string SourceKey(const std::string& source) {
   return JsonEncodedNameUnits(SingleSlashes(UrlEncodeText(JsonTextOfRemoteName(source))));
 }
 
-// A failed task lists only the sources that failed: the others were copied.
-// They are booked and leave `call.sources`, so that a resubmission to keep
-// both copies sends only the sources that met a same-named item. A list that
-// names none of the sources leaves them all.
-void BookSourcesNotListed(CopyCall& call, const std::string& reply) {
+// A failed task names the sources that failed (with an error); a source it
+// does not name so was copied. Those are booked and leave `call.sources`, so
+// that a resubmission to keep both copies sends only the sources that met a
+// same-named item. A list that names none of the sources with an error
+// leaves them all.
+void BookSourcesNotFailed(CopyCall& call, const std::string& reply) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
-  std::vector<std::string> listed;
+  std::vector<std::string> failed;
   for (const std::string& source : call.sources) {
     const std::string key = SourceKey(source);
-    if (std::any_of(outcomes.begin(), outcomes.end(),
-                    [&](const NamedOutcome& outcome) { return outcome.key == key; })) {
-      listed.push_back(source);
+    if (std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+          return outcome.key == key && !outcome.error.empty();
+        })) {
+      failed.push_back(source);
     }
   }
-  if (listed.empty() || listed.size() == call.sources.size()) {
+  if (failed.empty() || failed.size() == call.sources.size()) {
     return;
   }
   for (const std::string& source : call.sources) {
-    if (std::find(listed.begin(), listed.end(), source) == listed.end()) {
+    if (std::find(failed.begin(), failed.end(), source) == failed.end()) {
       Book(call, nullptr, kLogCopied,
            Decoded(BuildCopyBody({source}, call.destination, false)) + "\r\n");
     }
   }
-  call.sources = std::move(listed);
+  call.sources = std::move(failed);
 }
 
 // The sources that a synchronous answer gives as done (or, after a send
@@ -403,7 +405,7 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
     if (call.mayHaveActed) {
       return BookUnknown(call, body, kLostCopyReplyReason);
     }
-    BookSourcesNotListed(call, reply);
+    BookSourcesNotFailed(call, reply);
     body = BuildCopyBody(call.sources, encodedDestination, false);
     if (GetControlStore().Checked(kCopyKeepBothBox)) {
       return KeepBoth(call, retryFlag, body, reply);

@@ -6,17 +6,13 @@
 // requests and the counts of the end box and status line; and the answers
 // that name some items done, whose done items are not sent again.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <functional>
 
 #include "copy_job_fixture.h"
 #include "foundation/wait_until.h"
+#include "support/closed_port.h"
 #include "jobs/archive_job.h"
 #include "jobs/copy_job.h"
 #include "jobs/copy_request.h"
@@ -33,35 +29,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-// A port on 127.0.0.1 bound but not listening: a connection to it is refused
-// at once, before any byte of a request is written.
-class ClosedPort {
- public:
-  ClosedPort() {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      m_port = ntohs(address.sin_port);
-    }
-  }
-  ~ClosedPort() {
-    if (m_fd >= 0) {
-      close(m_fd);
-    }
-  }
-  ClosedPort(const ClosedPort&) = delete;
-  ClosedPort& operator=(const ClosedPort&) = delete;
-  int Port() const { return m_port; }
-
- private:
-  int m_fd = -1;
-  int m_port = 0;
-};
 
 // The detour: the next `s_refusals` file operations go to the closed port.
 std::atomic<int> s_refusals{0};
@@ -319,6 +286,10 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       } else {
         EXPECT_THAT(text, HasSubstr(has));
       }
+    }
+    if (row.operation == Operation::kArchive) {
+      // A failed task ends its polls: one poll per task the service gave.
+      EXPECT_LE(RequestsTo("/share/taskquery").size(), row.posts);
     }
     if (!row.box.empty()) {
       EXPECT_EQ(box, row.box);
