@@ -47,7 +47,7 @@ std::string RefuseFileOperations(const std::string& url, const HttpRequestArgs&)
 }
 
 enum class Operation { kBatch, kRename, kDelete, kCopy, kCopyFirstLevel, kCopyAllLevels, kArchive };
-enum class Fault { kActedReplyLost, kRefusedThenMissing };
+enum class Fault { kActedReplyLost, kActedReplyLate, kRefusedThenMissing };
 
 class LostRepliesTest : public CopyJobTest {
  protected:
@@ -60,6 +60,7 @@ class LostRepliesTest : public CopyJobTest {
   }
   void TearDown() override {
     SetHttpRequestDetourForTesting(nullptr);
+    SetHttpSecondMsForTesting(1000);
     s_refusals = 0;
     CopyJobTest::TearDown();
   }
@@ -82,6 +83,19 @@ class LostRepliesTest : public CopyJobTest {
     lost.times = 1;
     lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
     Service().Faults().Add(lost);
+  }
+
+  // The first file operation of `opera` is done by the service, and its reply
+  // comes later than the request's time-out.
+  static void DelayFirstReply(const std::string& opera) {
+    FaultRule late;
+    late.name = "done, reply late";
+    late.path = "/api/filemanager";
+    late.queryContains = "opera=" + opera;
+    late.applyFirst = true;
+    late.times = 1;
+    late.reply = FakeReply::Slow(60000, FakeReply::Json("{\"errno\":0,\"request_id\":1}"));
+    Service().Faults().Add(late);
   }
 
   // The first file operation of `opera` is done by the service, which then
@@ -192,6 +206,9 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       {"copy into a folder keeping both, acted and reply lost", Operation::kCopy,
        Fault::kActedReplyLost, true, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/x.txt:1"}, 2, "", "",
        kLostCopyReplyReason, unknownBox, copyUnknown},
+      {"copy into a folder keeping both, acted and its reply later than the time-out",
+       Operation::kCopy, Fault::kActedReplyLate, true, {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/x.txt:1"}, 2, "", "", kLostCopyReplyReason, unknownBox, copyUnknown},
       {"copy into a folder not keeping both, acted and reply lost", Operation::kCopy,
        Fault::kActedReplyLost, false, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/x.txt:1"}, 2, "",
        "", kLostCopyReplyReason, unknownBox, copyUnknown},
@@ -231,8 +248,13 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
                               : row.operation == Operation::kArchive ? "move"
                               : row.operation == Operation::kDelete  ? "delete"
                                                                      : "rename";
+    // A "second" of 20 ms: the late reply outlasts the copy's time-out of
+    // five "seconds" at once (it is held until the program hangs up).
+    SetHttpSecondMsForTesting(row.fault == Fault::kActedReplyLate ? 20 : 1000);
     if (row.fault == Fault::kActedReplyLost) {
       LoseFirstReply(opera);
+    } else if (row.fault == Fault::kActedReplyLate) {
+      DelayFirstReply(opera);
     } else {
       s_refusals = 1;
       // What the service answers after the refusal: the item is missing, or
