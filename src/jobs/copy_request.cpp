@@ -308,18 +308,19 @@ std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstBody
                      const std::string& firstReply) {
   std::string reply;
   std::string body;
-  bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kKeepBothSubmissions; ++attempt) {
     if (CopyStopRequested()) {
-      return unanswered ? BookUnanswered(call, body) : BookSameName(call, firstBody, firstReply);
+      return BookSameName(call, firstBody, firstReply);
     }
     WaitWhileCopyPaused();
     body = BuildCopyBody(call.sources, call.destination, true);
+    bool unanswered = false;
     reply = Post(call, body, unanswered);
     if (unanswered) {
       // The service may have made the second copy: another send could make
       // a third.
-      return BookUnknown(call, body, kLostKeepBothReplyReason);
+      return CopyStopRequested() ? BookUnanswered(call, body)
+                                 : BookUnknown(call, body, kLostKeepBothReplyReason);
     }
     const std::string taskId = CutTaskId(reply);
     if (!taskId.empty()) {

@@ -34,8 +34,7 @@ const std::string kDecodedKeepBothBody =
 // failed leaves the other copied, and only the failed one goes on.
 const std::string kDecodedX =
     "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\"}]";
-const std::string kDecodedY =
-    "filelist=[{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\"}]";
+const std::string kDecodedY = "filelist=[{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\"}]";
 const std::string kDecodedKeepBothX =
     "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\",\"ondup\":"
     "\"newcopy\"}]";

@@ -12,10 +12,10 @@
 
 #include "copy_job_fixture.h"
 #include "foundation/wait_until.h"
-#include "support/closed_port.h"
 #include "jobs/archive_job.h"
 #include "jobs/copy_job.h"
 #include "jobs/copy_request.h"
+#include "support/closed_port.h"
 #include "web/delete_paths.h"
 #include "web/http_request_internal.h"
 #include "web/main_window_controls.h"
@@ -189,52 +189,188 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  复制任务已完成！！！";
   const std::string unknownBox = "复制任务完成。\r\n\r\n未知状态：1（见_未知状态_日志）";
   const Row rows[] = {
-      {"rename batch, acted and reply lost", Operation::kBatch, Fault::kActedReplyLost, true,
-       {"/d/a.txt:1"}, {"/d/A.txt:1"}, 2, "", "", "/d/a.txt---->A.txt" + kLost, "", ""},
-      {"rename batch, refused, then missing", Operation::kBatch, Fault::kRefusedThenMissing, true,
-       {"/d/a.txt:1"}, {"/d/a.txt:1"}, 1, "", "/d/a.txt---->A.txt   失败原因：-9", "", "", ""},
-      {"rename per item, acted and reply lost", Operation::kRename, Fault::kActedReplyLost, true,
-       {"/d/a.txt:1"}, {"/d/A.txt:1"}, 2, "", "", "/d/a.txt---->A.txt" + kLost, "", ""},
-      {"rename per item, refused, then missing", Operation::kRename, Fault::kRefusedThenMissing,
-       true, {"/d/a.txt:1"}, {"/d/a.txt:1"}, 1, "", "失败原因：文件被所有者删除，操作失败", "", "",
+      {"rename batch, acted and reply lost",
+       Operation::kBatch,
+       Fault::kActedReplyLost,
+       true,
+       {"/d/a.txt:1"},
+       {"/d/A.txt:1"},
+       2,
+       "",
+       "",
+       "/d/a.txt---->A.txt" + kLost,
+       "",
        ""},
-      {"delete, acted and reply lost", Operation::kDelete, Fault::kActedReplyLost, true,
-       {"/d/a.txt:1", "/d/keep.txt:2"}, {"/d/keep.txt:2"}, 2, "/d/a.txt", "", "", "", ""},
-      {"delete, refused, then missing", Operation::kDelete, Fault::kRefusedThenMissing, true,
-       {"/d/a.txt:1", "/d/keep.txt:2"}, {"/d/a.txt:1", "/d/keep.txt:2"}, 1, "",
-       "/d/a.txt   失败原因：", "", "", ""},
-      {"copy into a folder keeping both, acted and reply lost", Operation::kCopy,
-       Fault::kActedReplyLost, true, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/x.txt:1"}, 2, "", "",
-       kLostCopyReplyReason, unknownBox, copyUnknown},
+      {"rename batch, refused, then missing",
+       Operation::kBatch,
+       Fault::kRefusedThenMissing,
+       true,
+       {"/d/a.txt:1"},
+       {"/d/a.txt:1"},
+       1,
+       "",
+       "/d/a.txt---->A.txt   失败原因：-9",
+       "",
+       "",
+       ""},
+      {"rename per item, acted and reply lost",
+       Operation::kRename,
+       Fault::kActedReplyLost,
+       true,
+       {"/d/a.txt:1"},
+       {"/d/A.txt:1"},
+       2,
+       "",
+       "",
+       "/d/a.txt---->A.txt" + kLost,
+       "",
+       ""},
+      {"rename per item, refused, then missing",
+       Operation::kRename,
+       Fault::kRefusedThenMissing,
+       true,
+       {"/d/a.txt:1"},
+       {"/d/a.txt:1"},
+       1,
+       "",
+       "失败原因：文件被所有者删除，操作失败",
+       "",
+       "",
+       ""},
+      {"delete, acted and reply lost",
+       Operation::kDelete,
+       Fault::kActedReplyLost,
+       true,
+       {"/d/a.txt:1", "/d/keep.txt:2"},
+       {"/d/keep.txt:2"},
+       2,
+       "/d/a.txt",
+       "",
+       "",
+       "",
+       ""},
+      {"delete, refused, then missing",
+       Operation::kDelete,
+       Fault::kRefusedThenMissing,
+       true,
+       {"/d/a.txt:1", "/d/keep.txt:2"},
+       {"/d/a.txt:1", "/d/keep.txt:2"},
+       1,
+       "",
+       "/d/a.txt   失败原因：",
+       "",
+       "",
+       ""},
+      {"copy into a folder keeping both, acted and reply lost",
+       Operation::kCopy,
+       Fault::kActedReplyLost,
+       true,
+       {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/x.txt:1"},
+       2,
+       "",
+       "",
+       kLostCopyReplyReason,
+       unknownBox,
+       copyUnknown},
       {"copy into a folder keeping both, acted and its reply later than the time-out",
-       Operation::kCopy, Fault::kActedReplyLate, true, {"/a/x.txt:1", "/d/"},
-       {"/a/x.txt:1", "/d/x.txt:1"}, 2, "", "", kLostCopyReplyReason, unknownBox, copyUnknown},
-      {"copy into a folder not keeping both, acted and reply lost", Operation::kCopy,
-       Fault::kActedReplyLost, false, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/x.txt:1"}, 2, "",
-       "", kLostCopyReplyReason, unknownBox, copyUnknown},
-      {"copy into a folder keeping both, refused, then a same-named file", Operation::kCopy,
-       Fault::kRefusedThenMissing, true, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/x.txt:1"}, 2,
-       "/a/x.txt", "", "", "复制任务完成。", copyDone},
-      {"copy into a folder not keeping both, refused, then a same-named file", Operation::kCopy,
-       Fault::kRefusedThenMissing, false, {"/a/x.txt:1", "/d/"}, {"/a/x.txt:1", "/d/"}, 1, "",
-       "复制同名失败111", "", "复制任务完成。",
+       Operation::kCopy,
+       Fault::kActedReplyLate,
+       true,
+       {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/x.txt:1"},
+       2,
+       "",
+       "",
+       kLostCopyReplyReason,
+       unknownBox,
+       copyUnknown},
+      {"copy into a folder not keeping both, acted and reply lost",
+       Operation::kCopy,
+       Fault::kActedReplyLost,
+       false,
+       {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/x.txt:1"},
+       2,
+       "",
+       "",
+       kLostCopyReplyReason,
+       unknownBox,
+       copyUnknown},
+      {"copy into a folder keeping both, refused, then a same-named file",
+       Operation::kCopy,
+       Fault::kRefusedThenMissing,
+       true,
+       {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/x.txt:1"},
+       2,
+       "/a/x.txt",
+       "",
+       "",
+       "复制任务完成。",
+       copyDone},
+      {"copy into a folder not keeping both, refused, then a same-named file",
+       Operation::kCopy,
+       Fault::kRefusedThenMissing,
+       false,
+       {"/a/x.txt:1", "/d/"},
+       {"/a/x.txt:1", "/d/"},
+       1,
+       "",
+       "复制同名失败111",
+       "",
+       "复制任务完成。",
        "复制成功：0  失败数：0  重命名数：1  复制任务已完成！！！"},
       {"copy into first-level folders, the first acted and its reply lost",
-       Operation::kCopyFirstLevel, Fault::kActedReplyLost, true,
-       {"/a/x.txt:1", "/D/s1/", "/D/s2/"}, {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s2/x.txt:1"}, 3, "x.txt",
-       "", kLostCopyReplyReason, unknownBox,
-       "复制成功：1  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  复制任务已完成！！！"},
-      {"copy into every sub-folder, the first acted and its reply lost", Operation::kCopyAllLevels,
-       Fault::kActedReplyLost, true, {"/a/x.txt:1", "/D/s1/t/", "/D/s2/"},
-       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s1/t/x.txt:1", "/D/s2/x.txt:1"}, 4, "x.txt", "",
-       kLostCopyReplyReason, unknownBox,
-       "复制成功：2  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  复制任务已完成！！！"},
-      {"archive move, acted and reply lost", Operation::kArchive, Fault::kActedReplyLost, true,
-       {"/arc/a.txt:1"}, {"/arc/a/a.txt:1"}, 2, "", "", kLostReplyReason,
-       "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）",
-       "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）         归档处理已完成。"},
-      {"archive move, refused, then missing", Operation::kArchive, Fault::kRefusedThenMissing,
-       true, {"/arc/a.txt:1"}, {"/arc/a.txt:1", "/arc/a/"}, 1, "", "移动失败2：", "",
+       Operation::kCopyFirstLevel,
+       Fault::kActedReplyLost,
+       true,
+       {"/a/x.txt:1", "/D/s1/", "/D/s2/"},
+       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s2/x.txt:1"},
+       3,
+       "x.txt",
+       "",
+       kLostCopyReplyReason,
+       unknownBox,
+       "复制成功：1  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
+       "复制任务已完成！！！"},
+      {"copy into every sub-folder, the first acted and its reply lost",
+       Operation::kCopyAllLevels,
+       Fault::kActedReplyLost,
+       true,
+       {"/a/x.txt:1", "/D/s1/t/", "/D/s2/"},
+       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s1/t/x.txt:1", "/D/s2/x.txt:1"},
+       4,
+       "x.txt",
+       "",
+       kLostCopyReplyReason,
+       unknownBox,
+       "复制成功：2  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
+       "复制任务已完成！！！"},
+      {"archive move, acted and reply lost",
+       Operation::kArchive,
+       Fault::kActedReplyLost,
+       true,
+       {"/arc/a.txt:1"},
+       {"/arc/a/a.txt:1"},
+       2,
+       "",
+       "",
+       kLostReplyReason,
+       "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：0   "
+       "未知状态：1（见_未知状态_日志）",
+       "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）         "
+       "归档处理已完成。"},
+      {"archive move, refused, then missing",
+       Operation::kArchive,
+       Fault::kRefusedThenMissing,
+       true,
+       {"/arc/a.txt:1"},
+       {"/arc/a.txt:1", "/arc/a/"},
+       1,
+       "",
+       "移动失败2：",
+       "",
        "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：1",
        "归档成功数量：0   归档失败数量：1         归档处理已完成。"},
   };
@@ -259,8 +395,9 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       s_refusals = 1;
       // What the service answers after the refusal: the item is missing, or
       // the copy's target name is taken.
-      const char* path = copy ? "/a/x.txt" : row.operation == Operation::kArchive ? "/arc/a.txt"
-                                                                                  : "/d/a.txt";
+      const char* path = copy                                   ? "/a/x.txt"
+                         : row.operation == Operation::kArchive ? "/arc/a.txt"
+                                                                : "/d/a.txt";
       Service().Model().FailItem(path, copy ? kErrnoSameNameCopy : kErrnoMissing, copy ? 1 : -1);
     }
     std::string box;
@@ -268,7 +405,7 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       ControlStore& store = GetControlStore();
       store.SetText(kCopySourcesEdit, "/a/x.txt");
       store.SetText(kCopyDestinationEdit, row.operation == Operation::kCopy ? "/d" : "/D");
-      store.SetChecked(row.operation == Operation::kCopy            ? kCopyDestinationOnlyRadio
+      store.SetChecked(row.operation == Operation::kCopy             ? kCopyDestinationOnlyRadio
                        : row.operation == Operation::kCopyFirstLevel ? kCopyFirstLevelRadio
                                                                      : kCopyAllLevelsRadio,
                        true);
@@ -300,9 +437,9 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       failed = LogText(deletes ? kLogDeleteFailed : kLogRenameFailed);
       unknown = LogText(kLogUnknownState);
     }
-    for (const auto& [text, has] : {std::pair{done, row.doneLogHas},
-                                    std::pair{failed, row.failedLogHas},
-                                    std::pair{unknown, row.unknownLogHas}}) {
+    for (const auto& [text, has] :
+         {std::pair{done, row.doneLogHas}, std::pair{failed, row.failedLogHas},
+          std::pair{unknown, row.unknownLogHas}}) {
       if (has.empty()) {
         EXPECT_THAT(text, IsEmpty());
       } else {
@@ -333,6 +470,30 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
     }
     EXPECT_THAT(Service().Failures(), IsEmpty());
   }
+}
+
+// A copy that met a same-named file is sent again to keep both; when that
+// send acted and its reply was lost it is not sent a third time: one more
+// copy, booked of unknown outcome.
+TEST_F(LostRepliesTest, AKeepBothCopyWithoutAnswerIsNotSentAgain) {
+  Arrange({"/a/x.txt:1", "/d/x.txt:2"});
+  FaultRule lost;
+  lost.name = "keep-both done, reply lost";
+  lost.path = "/api/filemanager";
+  lost.textContains = "newcopy";
+  lost.applyFirst = true;
+  lost.times = 1;
+  lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+  Service().Faults().Add(lost);
+  g_copySources = {"/a/x.txt"};
+  GetControlStore().SetChecked(kCopyKeepBothBox, true);
+  EXPECT_EQ(CopyIntoFolder(GetAccountSession(), "%2Fd", kStamp, 0), kCopyUnknownResult);
+  EXPECT_EQ(Tree(), TreeOf({"/a/x.txt:1", "/d/x.txt:2", "/d/x(1).txt:1"}));
+  EXPECT_EQ(Posts("copy").size(), 2u);
+  EXPECT_THAT(CopyLog(kLogUnknownState), HasSubstr(kLostKeepBothReplyReason));
+  EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogCopyFailed), "");
+  EXPECT_EQ(g_copyUnknownCount.load(), 1);
+  EXPECT_EQ(g_copiedCount + g_copyFailedCount + g_copySameNameCount, 0);
 }
 
 // An answer that names some items done: those are booked and never sent
@@ -366,19 +527,44 @@ TEST_F(LostRepliesTest, ItemsAnAnswerNamesDoneAreNotSentAgain) {
     int copied;
     int sameName;
   };
-  const std::string copiedA = "filelist=[{\"path\":\"/s/a.txt\",\"dest\":\"/d\",\"newname\":\"a.txt\"}]";
+  const std::string copiedA =
+      "filelist=[{\"path\":\"/s/a.txt\",\"dest\":\"/d\",\"newname\":\"a.txt\"}]";
   const char* partial =
       "{\"errno\":12,\"info\":[{\"errno\":0,\"path\":\"/s/a.txt\"},{\"errno\":-30,\"path\":"
       "\"/s/b.txt\"}],\"request_id\":1}";
   const CopyRow rows[] = {
-      {"answered at once, keeping both", partial, true,
-       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3", "/d/b(1).txt:2"}, "", "", 1, 0},
-      {"answered at once, not keeping both", partial, false,
-       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3"}, "", "复制同名失败111", 0, 1},
-      {"a failed task naming b alone, keeping both", nullptr, true,
-       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3", "/d/b(1).txt:2"}, "", "", 1, 0},
-      {"a failed task naming b alone, not keeping both", nullptr, false,
-       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3"}, "", "复制同名失败111", 0, 1},
+      {"answered at once, keeping both",
+       partial,
+       true,
+       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3", "/d/b(1).txt:2"},
+       "",
+       "",
+       1,
+       0},
+      {"answered at once, not keeping both",
+       partial,
+       false,
+       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3"},
+       "",
+       "复制同名失败111",
+       0,
+       1},
+      {"a failed task naming b alone, keeping both",
+       nullptr,
+       true,
+       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3", "/d/b(1).txt:2"},
+       "",
+       "",
+       1,
+       0},
+      {"a failed task naming b alone, not keeping both",
+       nullptr,
+       false,
+       {"/s/a.txt:1", "/s/b.txt:2", "/d/a.txt:1", "/d/b.txt:3"},
+       "",
+       "复制同名失败111",
+       0,
+       1},
   };
   for (const CopyRow& row : rows) {
     SCOPED_TRACE(row.name);

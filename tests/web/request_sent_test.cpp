@@ -71,12 +71,12 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
     size_t received;  // requests the emulator read
   };
   const Row rows[] = {
-      {"answered", [] { return s_service->BaseUrl() + "/api/x"; },
-       FakeReply::Json("{\"errno\":0}"), 0, true, 200, 1},
+      {"answered", [] { return s_service->BaseUrl() + "/api/x"; }, FakeReply::Json("{\"errno\":0}"),
+       0, true, 200, 1},
       {"done, connection closed without a reply", [] { return s_service->BaseUrl() + "/api/x"; },
        FakeReply::Fault(ReplyFault::kCloseWithoutReply), 0, true, 0, 1},
-      {"reply cut after its head", [] { return s_service->BaseUrl() + "/api/x"; },
-       CutReply(), 0, true, 0, 1},
+      {"reply cut after its head", [] { return s_service->BaseUrl() + "/api/x"; }, CutReply(), 0,
+       true, 0, 1},
       {"reply later than the time-out", [] { return s_service->BaseUrl() + "/api/x"; },
        FakeReply::Slow(5000, FakeReply::Json("{\"errno\":0}")), 1, true, 0, 1},
       {"connection refused", [&] { return "https://127.0.0.1:" + std::to_string(closed.Port()); },
@@ -91,7 +91,8 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
     s_service->ClearRequests();
     if (row.reply) {
       const FakeReply reply = *row.reply;
-      s_service->SetHook([reply](const RecordedRequest&) { return std::optional<FakeReply>(reply); });
+      s_service->SetHook(
+          [reply](const RecordedRequest&) { return std::optional<FakeReply>(reply); });
     }
     int status = -1;
     bool sent = !row.sent;
