@@ -47,7 +47,9 @@ std::string RefuseFileOperations(const std::string& url, const HttpRequestArgs&)
 }
 
 enum class Operation { kBatch, kRename, kDelete, kCopy, kCopyFirstLevel, kCopyAllLevels, kArchive };
-enum class Fault { kActedReplyLost, kActedReplyLate, kRefusedThenMissing };
+// kEveryThirdLost: every third file operation acts and its reply is lost, as
+// the emulator's "--lose-replies 3" does.
+enum class Fault { kActedReplyLost, kEveryThirdLost, kActedReplyLate, kRefusedThenMissing };
 
 class LostRepliesTest : public CopyJobTest {
  protected:
@@ -347,6 +349,20 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
        unknownBox,
        "复制成功：2  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
        "复制任务已完成！！！"},
+      {"copy into six first-level folders, every third reply lost",
+       Operation::kCopyFirstLevel,
+       Fault::kEveryThirdLost,
+       true,
+       {"/a/x.txt:1", "/D/s1/", "/D/s2/", "/D/s3/", "/D/s4/", "/D/s5/", "/D/s6/"},
+       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s2/x.txt:1", "/D/s3/x.txt:1", "/D/s4/x.txt:1",
+        "/D/s5/x.txt:1", "/D/s6/x.txt:1"},
+       8,
+       "x.txt",
+       "",
+       kLostCopyReplyReason,
+       "复制任务完成。\r\n\r\n未知状态：2（见_未知状态_日志）",
+       "复制成功：4  失败数：0  重命名数：0  未知状态：2（见_未知状态_日志）  "
+       "复制任务已完成！！！"},
       {"archive move, acted and reply lost",
        Operation::kArchive,
        Fault::kActedReplyLost,
@@ -389,6 +405,15 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
     SetHttpSecondMsForTesting(row.fault == Fault::kActedReplyLate ? 20 : 1000);
     if (row.fault == Fault::kActedReplyLost) {
       LoseFirstReply(opera);
+    } else if (row.fault == Fault::kEveryThirdLost) {
+      FaultRule lost;
+      lost.name = "every third done, reply lost";
+      lost.path = "/api/filemanager";
+      lost.fromOccurrence = 3;
+      lost.every = 3;
+      lost.applyFirst = true;
+      lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+      Service().Faults().Add(lost);
     } else if (row.fault == Fault::kActedReplyLate) {
       DelayFirstReply(opera);
     } else {
