@@ -92,11 +92,15 @@ bool ReadFolderFiles(const AccountSession& session, const std::string& folder,
 struct ArchiveCounts {
   int archived = 0;
   int failed = 0;
+  int unknown = 0;  // moves of unknown outcome, in the "_未知状态_" log
 };
 
 std::string CountsText(const ArchiveCounts& counts) {
   return "归档成功数量：" + std::to_string(counts.archived) + "   归档失败数量：" +
-         std::to_string(counts.failed);
+         std::to_string(counts.failed) +
+         (counts.unknown > 0
+              ? "   未知状态：" + std::to_string(counts.unknown) + "（见_未知状态_日志）"
+              : std::string());
 }
 
 // The UTF-8 form of a text in backslash-u notation, percent-encoded byte by
@@ -134,11 +138,17 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   }
   const std::string encodedName =
       escaped ? EncodeEscaped(file.rawName, true) : UrlEncodeText(clearName);
-  if (MoveRemoteFile(session, EncodeRemoteNameForJson(folder + "/") + encodedName, target,
-                     encodedName)) {
-    ++counts.archived;
-  } else {
-    ++counts.failed;
+  switch (MoveRemoteFile(session, EncodeRemoteNameForJson(folder + "/") + encodedName, target,
+                         encodedName)) {
+    case MoveOutcome::kMoved:
+      ++counts.archived;
+      break;
+    case MoveOutcome::kFailed:
+      ++counts.failed;
+      break;
+    case MoveOutcome::kUnknown:
+      ++counts.unknown;
+      break;
   }
   PumpMessages();
 }

@@ -11,6 +11,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/task_list_entries.h"
 #include "web/unanswered_sends.h"
 
 std::atomic<bool> g_archiveStopRequested{false};
@@ -47,8 +48,9 @@ bool ArchiveStopRequested() {
 }
 
 // Sends the move until a reply comes, pausing after a failed connection;
-// after a stop nothing more is sent.
-std::string SubmitMove(const AccountSession& session, const std::string& body) {
+// after a stop nothing more is sent. `unanswered` is set when a send went out
+// and got no reply (lost, cut or late): the service may have moved the file.
+std::string SubmitMove(const AccountSession& session, const std::string& body, bool& unanswered) {
   const std::string url =
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1");
@@ -56,12 +58,15 @@ std::string SubmitMove(const AccountSession& session, const std::string& body) {
   for (int send = 1; send <= kMoveSends && reply.empty() && !ArchiveStopRequested(); ++send) {
     std::string cookies = session.cookies;
     int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(url, {.method = kHttpPost,
                                   .body = body,
                                   .cookies = &cookies,
                                   .status = &status,
-                                  .stopFlag = &g_archiveBoundPassed});
+                                  .stopFlag = &g_archiveBoundPassed,
+                                  .requestSent = &sent});
     if (reply.empty()) {
+      unanswered = unanswered || sent;
       PauseAfterConnectionFailure(status, ArchiveStopRequested);
       PumpMessages();
     }
@@ -69,8 +74,9 @@ std::string SubmitMove(const AccountSession& session, const std::string& body) {
   return reply;
 }
 
-// kUnanswered: the stop's bound passed before the task ended.
-enum class PollEnd { kDone, kInvalidCookies, kUndecided, kUnanswered };
+// kFailed: the task ended without the move. kUnanswered: the stop's bound
+// passed before the task ended.
+enum class PollEnd { kDone, kFailed, kInvalidCookies, kUndecided, kUnanswered };
 
 PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::string& reply) {
   const std::string url =
@@ -87,6 +93,9 @@ PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::
     if (ReplyHolds(reply, "{\"errno\":-6,\"request_id")) {
       return PollEnd::kInvalidCookies;
     }
+    if (ReplyHolds(reply, "\"status\":\"failed\"")) {
+      return PollEnd::kFailed;
+    }
     if (!WaitBeforeNextPoll(kMovePollWaitMs, g_archiveStopRequested, g_archiveBoundPassed)) {
       return PollEnd::kUnanswered;
     }
@@ -100,14 +109,24 @@ std::string MovedNameInLog(const std::string& encoded) {
   return RemoteNameFromJsonEncoded(JsonEscapeEncodedText(encoded));
 }
 
-// A move sent before a stop that the service did not answer in time: the
-// file may or may not be in its folder.
-void BookUnansweredMove(const AccountSession& session, const std::string& encodedSource,
-                        const std::string& encodedTargetFolder) {
+// A move whose outcome is unknown: the file may or may not be in its folder.
+void BookUnknownMove(const AccountSession& session, const std::string& encodedSource,
+                     const std::string& encodedTargetFolder, const char* reason) {
   std::lock_guard lock(g_logFileLock);
   ResultLog(session.user, kLogUnknownState, MakeLocalStampText())
       .Append(MovedNameInLog(encodedSource) + "----->到：" + MovedNameInLog(encodedTargetFolder) +
-              "   原因：" + kUnansweredAtStopReason);
+              "   原因：" + reason);
+}
+
+// Whether the reply (a failed task's list or a synchronous answer) names the
+// file missing.
+bool NamesFileMissing(const std::string& reply) {
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.error == kItemMissingErrno) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -142,42 +161,61 @@ std::string BuildMoveBody(const std::string& encodedSource, const std::string& e
          UrlEncodeText("\"}]");
 }
 
-bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
-                    const std::string& encodedTargetFolder, const std::string& encodedName) {
+MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
+                           const std::string& encodedTargetFolder, const std::string& encodedName) {
   const std::string body = BuildMoveBody(encodedSource, encodedTargetFolder, encodedName);
   std::string reply;
   std::string taskId;         // the last one the service gave
   bool mayHaveMoved = false;  // the last pass got no reply, or its task had not ended
+  bool unanswered = false;    // so far: a send went out without a reply, or a task was left running
   for (int pass = 1; pass <= kMovePasses; ++pass) {
     if (ArchiveStopRequested()) {
       if (mayHaveMoved) {
-        BookUnansweredMove(session, encodedSource, encodedTargetFolder);
+        BookUnknownMove(session, encodedSource, encodedTargetFolder, kUnansweredAtStopReason);
+        return MoveOutcome::kUnknown;
       }
-      return false;
+      return MoveOutcome::kFailed;
     }
-    reply = SubmitMove(session, body);
-    mayHaveMoved = reply.empty();
+    bool passUnanswered = false;
+    reply = SubmitMove(session, body, passUnanswered);
+    unanswered = unanswered || passUnanswered;
+    mayHaveMoved = reply.empty() && passUnanswered;
     const std::string passTaskId = CutTaskId(reply);
     if (!passTaskId.empty()) {
       taskId = passTaskId;
       const PollEnd end = PollMove(session, taskId, reply);
       if (end == PollEnd::kDone) {
-        return true;
+        return MoveOutcome::kMoved;
       }
       if (end == PollEnd::kUnanswered) {
-        BookUnansweredMove(session, encodedSource, encodedTargetFolder);
-        return false;
+        BookUnknownMove(session, encodedSource, encodedTargetFolder, kUnansweredAtStopReason);
+        return MoveOutcome::kUnknown;
       }
       if (end == PollEnd::kInvalidCookies) {
         break;
       }
-      mayHaveMoved = true;
-      continue;
+      if (end == PollEnd::kUndecided) {
+        // The task may still move the file: a later "missing" may be its doing.
+        mayHaveMoved = true;
+        unanswered = true;
+        continue;
+      }
+    } else if (ReplyHolds(reply, "{\"errno\":0,")) {
+      return MoveOutcome::kMoved;
     }
-    if (ReplyHolds(reply, "{\"errno\":0,")) {
-      return true;
+    // The file is missing: after a send that may have moved it, that send's
+    // doing, perhaps; otherwise it is gone and no pass will find it.
+    if (NamesFileMissing(reply)) {
+      if (unanswered) {
+        BookUnknownMove(session, encodedSource, encodedTargetFolder, kLostReplyReason);
+        return MoveOutcome::kUnknown;
+      }
+      break;
     }
-    if (SaysBusy(reply)) {
+    if (!passTaskId.empty()) {
+      // A failed task: the next pass after a poll's wait.
+      WaitPumpingMessages(kMovePollWaitMs, kWaitMilliseconds, ArchiveStopRequested);
+    } else if (SaysBusy(reply)) {
       WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, ArchiveStopRequested);
     } else {
       PumpMessages();
@@ -186,5 +224,5 @@ bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSou
   AppendErrorLogLine("移动失败2：" + encodedSource + "---->名：" + encodedName + "----->到：" +
                      encodedTargetFolder + "----->taskid:" + taskId + "  ret：" +
                      ReplyInLog(reply));
-  return false;
+  return MoveOutcome::kFailed;
 }

@@ -22,18 +22,25 @@ extern std::atomic<bool> g_archiveBoundPassed;
 // them in the reply).
 bool CreateRemoteFolder(const AccountSession& session, const std::string& encodedFolder);
 
+// How a move ended: the file is in its folder, it is not, or nobody knows
+// (booked in the user's "_未知状态_" log).
+enum class MoveOutcome { kMoved, kFailed, kUnknown };
+
 // Moves the file `encodedSource` into `encodedTargetFolder` under the name
 // `encodedName`: up to 20 passes, each a submission (up to ten quick sends
 // until the reply is not empty) followed by up to 25 task polls a second
-// apart, or, when the service answers busy, a 15-second wait. True when the
-// service reports the move done; false after the last pass or when the poll
-// says the cookies are no longer valid, after the failure line has been
-// appended to "err.txt". After g_archiveStopRequested false without that
-// line: nothing more is sent, and a move sent without an answer by
-// g_archiveBoundPassed is written to the user's "_未知状态_" log (stamped
-// when written).
-bool MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
-                    const std::string& encodedTargetFolder, const std::string& encodedName);
+// apart that end with the task (done or failed), or, when the service
+// answers busy, a 15-second wait. kMoved when the service reports the move
+// done. A reply that names the file missing ends the passes: after a send
+// that went out without an answer (or a task left running) that send may
+// have moved it, so the move is of unknown outcome; otherwise it failed.
+// kFailed after the last pass, on a missing file, or when the poll says the
+// cookies are no longer valid, after the failure line has been appended to
+// "err.txt". After g_archiveStopRequested kFailed without that line: nothing
+// more is sent, and a move sent without an answer by g_archiveBoundPassed is
+// kUnknown, written to the user's "_未知状态_" log (stamped when written).
+MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
+                           const std::string& encodedTargetFolder, const std::string& encodedName);
 
 // The move's request body ("filelist=" + the encoded one-item list, each part
 // a JSON string of exactly the name it encodes, an unpaired surrogate in its

@@ -29,10 +29,18 @@ void Notice(const std::string& text) {
   ShowTimedMessageBox("提示：", text, 0, kBoxIconInformation);
 }
 
+// The copies of unknown outcome, when there are any, and the log they are in.
+std::string UnknownCountText(const char* separator) {
+  const int unknown = g_copyUnknownCount.load();
+  return unknown > 0 ? separator + std::string("未知状态：") + std::to_string(unknown) +
+                           "（见_未知状态_日志）"
+                     : std::string();
+}
+
 std::string Counts(const char* copied, const char* failed) {
   return copied + std::to_string(g_copiedCount.load()) + failed +
          std::to_string(g_copyFailedCount.load()) + "  重命名数：" +
-         std::to_string(g_copySameNameCount.load());
+         std::to_string(g_copySameNameCount.load()) + UnknownCountText("  ");
 }
 
 // A status line made of the counters and a tail, under the counter lock.
@@ -105,7 +113,12 @@ void CopyIntoSubfolders(const AccountSession& session, const std::string& encode
 void FinishCopyJob() {
   GetControlStore().SetEnabled(kStartCopyButton, true);
   ShowCopyStatus("", "复制成功：", "  失败数：", "  复制任务已完成！！！");
-  ShowPlainMessageBox("复制任务完成。");
+  std::string unknown;
+  {
+    std::lock_guard lock(g_counterLock);
+    unknown = UnknownCountText("\r\n\r\n");
+  }
+  ShowPlainMessageBox("复制任务完成。" + unknown);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 std::atomic<int> g_copiedCount{0};
 std::atomic<int> g_copyFailedCount{0};
 std::atomic<int> g_copySameNameCount{0};
+std::atomic<int> g_copyUnknownCount{0};
 std::atomic<bool> g_copyStopRequested{false};
 std::atomic<bool> g_copyStopBoundPassed{false};
 std::atomic<bool> g_copyPaused{false};
@@ -23,6 +24,7 @@ void ZeroCopyJobState() {
   g_copiedCount = 0;
   g_copyFailedCount = 0;
   g_copySameNameCount = 0;
+  g_copyUnknownCount = 0;
   g_copyStopRequested = false;
   g_copyStopBoundPassed = false;
   g_copyPaused = false;

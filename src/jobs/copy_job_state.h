@@ -1,5 +1,5 @@
 #pragma once
-// The copy job's shared state: its three counters, its stop and pause flags,
+// The copy job's shared state: its four counters, its stop and pause flags,
 // and the names of the main window's controls that the copy and archive jobs
 // read and write through the control store.
 //
@@ -15,6 +15,9 @@
 extern std::atomic<int> g_copiedCount;        // successful copy requests (one per folder)
 extern std::atomic<int> g_copyFailedCount;    // failed copy requests and unreadable folders
 extern std::atomic<int> g_copySameNameCount;  // copies refused by a same-named item
+// Copies of unknown outcome (in the job's "_未知状态_" log): sent without an
+// answer before a stop, or found already made after a send without an answer.
+extern std::atomic<int> g_copyUnknownCount;
 
 // Set by the stop button: the job sends nothing more and ends at its next
 // check, and a wait or a listing in flight ends early. A copy under way is
@@ -28,7 +31,7 @@ extern std::atomic<bool> g_copyStopBoundPassed;
 // loop head of the job waits in one-second steps.
 extern std::atomic<bool> g_copyPaused;
 
-// Zeroes the three counters and the flags, under g_counterLock.
+// Zeroes the four counters and the flags, under g_counterLock.
 void ZeroCopyJobState();
 
 // True when the stop flag is set; a ready-made stop condition for waits.

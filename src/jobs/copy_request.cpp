@@ -1,5 +1,6 @@
 #include "jobs/copy_request.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -18,6 +19,8 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/task_list_entries.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -45,31 +48,48 @@ constexpr const char* kAcceptedMarker = "\"errno\":0,\"info\":[],\"request_id";
 // kUnanswered: the stop's bound passed before the task ended.
 enum class TaskEnd { kDone1, kDone2, kBadPath, kSameName, kMissing, kUnanswered, kUndecided };
 
-// One call's fixed parts: the account, where to, the log stamp, the logid.
+// One call: the account, where to, the log stamp, the logid, and what its
+// sends have left open.
 struct CopyCall {
   const AccountSession& session;
   const std::string& destination;
   const std::string& stamp;
   std::string logId;
+  // The sources still to copy: those a synchronous answer gives as done leave.
+  std::vector<std::string> sources{};
+  // A send went out without an answer: a same-named item at the target may
+  // be the copy it made.
+  bool mayHaveActed = false;
+  // Some sources were booked of unknown outcome on the way: the folder's copy
+  // is counted of unknown outcome however the rest ends.
+  bool unknownPart = false;
 };
 
 bool Wait(int ms) {
   return WaitPumpingMessages(ms, kWaitMilliseconds, CopyStopRequested) == 1;
 }
 
-std::string Post(const CopyCall& call, const std::string& body) {
+// `unanswered`: the request went out and no reply came (lost, cut or later
+// than the time-out); a connection that failed before it went out is not
+// such a send.
+std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
   const std::string url = ServiceUrl(
       "/api/filemanager?opera=copy&async=2&onnest=fail&channel=chunlei&web=1&app_id=250528"
       "&bdstoken=" +
       call.session.bdstoken + "&logid=" + call.logId + "&clienttype=0");
   std::string cookies = call.session.cookies;
   std::string headers = FillRequestHeaderTemplate(body.size());
-  return SendHttpRequest(url, {.method = kHttpPost,
-                               .body = body,
-                               .cookies = &cookies,
-                               .headers = &headers,
-                               .timeoutSeconds = kTimeoutSeconds,
-                               .stopFlag = &g_copyStopBoundPassed});
+  bool sent = false;
+  std::string reply = SendHttpRequest(url, {.method = kHttpPost,
+                                            .body = body,
+                                            .cookies = &cookies,
+                                            .headers = &headers,
+                                            .timeoutSeconds = kTimeoutSeconds,
+                                            .stopFlag = &g_copyStopBoundPassed,
+                                            .requestSent = &sent});
+  unanswered = reply.empty() && sent;
+  call.mayHaveActed = call.mayHaveActed || unanswered;
+  return reply;
 }
 
 std::string QueryTask(const CopyCall& call, const std::string& taskId) {
@@ -142,8 +162,15 @@ std::string Where(const CopyCall& call, const std::string& body, const std::stri
 }
 
 std::string BookDone(const CopyCall& call, const std::string& body, const char* result) {
-  Book(call, &g_copiedCount, kLogCopied, Decoded(body) + "\r\n");
+  Book(call, call.unknownPart ? &g_copyUnknownCount : &g_copiedCount, kLogCopied,
+       Decoded(body) + "\r\n");
   return result;
+}
+
+// A copy of unknown outcome, with the reason why.
+std::string BookUnknown(const CopyCall& call, const std::string& body, const char* reason) {
+  Book(call, &g_copyUnknownCount, kLogUnknownState, Decoded(body) + "   原因：" + reason + "\r\n");
+  return kCopyUnknownResult;
 }
 
 std::string BookBadPath(const CopyCall& call, const std::string& body, const std::string& reply) {
@@ -158,11 +185,77 @@ std::string BookMissing(const CopyCall& call, const std::string& body, const std
 }
 
 // A copy sent before a stop that the service did not answer in time: it may
-// or may not have been done. Counted neither as copied nor as failed.
+// or may not have been done. Counted of unknown outcome.
 std::string BookUnanswered(const CopyCall& call, const std::string& body) {
-  Book(call, nullptr, kLogUnknownState,
-       Decoded(body) + "   原因：" + kUnansweredAtStopReason + "\r\n");
+  BookUnknown(call, body, kUnansweredAtStopReason);
   return kCopyStoppedResult;
+}
+
+// The key of a source as the service's answers name it (NamedOutcome::key).
+std::string SourceKey(const std::string& source) {
+  return JsonEncodedNameUnits(SingleSlashes(UrlEncodeText(JsonTextOfRemoteName(source))));
+}
+
+// A failed task names the sources that failed (with an error); a source it
+// does not name so was copied. Those are booked and leave `call.sources`, so
+// that a resubmission to keep both copies sends only the sources that met a
+// same-named item. A list that names none of the sources with an error
+// leaves them all.
+void BookSourcesNotFailed(CopyCall& call, const std::string& reply) {
+  const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  std::vector<std::string> failed;
+  for (const std::string& source : call.sources) {
+    const std::string key = SourceKey(source);
+    if (std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+          return outcome.key == key && !outcome.error.empty();
+        })) {
+      failed.push_back(source);
+    }
+  }
+  if (failed.empty() || failed.size() == call.sources.size()) {
+    return;
+  }
+  for (const std::string& source : call.sources) {
+    if (std::find(failed.begin(), failed.end(), source) == failed.end()) {
+      Book(call, nullptr, kLogCopied,
+           Decoded(BuildCopyBody({source}, call.destination, false)) + "\r\n");
+    }
+  }
+  call.sources = std::move(failed);
+}
+
+// The sources that a synchronous answer gives as done (or, after a send
+// without an answer, as already there) are booked and leave `call.sources`:
+// sending them again would copy them twice. True when none is left; the
+// folder's copy is then counted.
+bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply) {
+  std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  std::vector<std::string> left;
+  for (const std::string& source : call.sources) {
+    const std::string body = BuildCopyBody({source}, call.destination, false);
+    const std::string key = SourceKey(source);
+    auto named = std::find_if(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+      return outcome.synchronous && !outcome.key.empty() && outcome.key == key;
+    });
+    if (named != outcomes.end() && named->error.empty()) {
+      Book(call, nullptr, kLogCopied, Decoded(body) + "\r\n");
+    } else if (named != outcomes.end() && call.mayHaveActed && named->error == kSameNameErrno) {
+      Book(call, nullptr, kLogUnknownState,
+           Decoded(body) + "   原因：" + kLostCopyReplyReason + "\r\n");
+      call.unknownPart = true;
+    } else {
+      left.push_back(source);
+      continue;
+    }
+    named->key.clear();  // one entry answers for one source
+  }
+  call.sources = std::move(left);
+  if (!call.sources.empty()) {
+    return false;
+  }
+  std::lock_guard lock(g_counterLock);
+  ++*(call.unknownPart ? &g_copyUnknownCount : &g_copiedCount);
+  return true;
 }
 
 std::string BookSameName(const CopyCall& call, const std::string& body, const std::string& reply) {
@@ -211,19 +304,24 @@ std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const 
 // accepts them, and follows the task it starts like the first one. A stop
 // before the service took the resubmission on books the first task's end
 // (`firstBody`, `firstReply`): nothing was resubmitted.
-std::string KeepBoth(const CopyCall& call, int retryFlag, const std::string& firstBody,
+std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstBody,
                      const std::string& firstReply) {
   std::string reply;
   std::string body;
-  bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kKeepBothSubmissions; ++attempt) {
     if (CopyStopRequested()) {
-      return unanswered ? BookUnanswered(call, body) : BookSameName(call, firstBody, firstReply);
+      return BookSameName(call, firstBody, firstReply);
     }
     WaitWhileCopyPaused();
-    body = BuildCopyBody(g_copySources, call.destination, true);
-    reply = Post(call, body);
-    unanswered = reply.empty();
+    body = BuildCopyBody(call.sources, call.destination, true);
+    bool unanswered = false;
+    reply = Post(call, body, unanswered);
+    if (unanswered) {
+      // The service may have made the second copy: another send could make
+      // a third.
+      return CopyStopRequested() ? BookUnanswered(call, body)
+                                 : BookUnknown(call, body, kLostKeepBothReplyReason);
+    }
     const std::string taskId = CutTaskId(reply);
     if (!taskId.empty()) {
       const TaskEnd end = PollCopyTask(call, taskId, reply);
@@ -262,11 +360,12 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
                            const std::string& stamp, int retryFlag) {
-  const std::string body = BuildCopyBody(g_copySources, encodedDestination, false);
+  std::string body = BuildCopyBody(g_copySources, encodedDestination, false);
   if (encodedDestination.empty()) {
     return kCopyNoDestinationResult;
   }
-  const CopyCall call{session, encodedDestination, stamp, MakeLogIdFromCookies(session.cookies)};
+  CopyCall call{session, encodedDestination, stamp, MakeLogIdFromCookies(session.cookies),
+                g_copySources};
   std::string reply;
   std::string taskId;
   bool unanswered = false;  // the last send got no reply
@@ -275,11 +374,14 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
       return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
     }
     WaitWhileCopyPaused();
-    reply = Post(call, body);
-    unanswered = reply.empty();
+    reply = Post(call, body, unanswered);
     taskId = CutTaskId(reply);
     if (taskId.empty()) {
       if (ReplyHolds(reply, kItemErrorsMarker)) {
+        if (BookSourcesDoneSoFar(call, reply)) {
+          return kCopyDoneResult2;
+        }
+        body = BuildCopyBody(call.sources, encodedDestination, false);
         Wait(kItemErrorsWaitMs);
       }
       Wait(kSubmissionWaitMs);
@@ -299,6 +401,13 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
     return *result;
   }
   if (end == TaskEnd::kSameName) {
+    // After a send without an answer the same-named item may be the copy
+    // that send made: never copied a second time, never booked a failure.
+    if (call.mayHaveActed) {
+      return BookUnknown(call, body, kLostCopyReplyReason);
+    }
+    BookSourcesNotFailed(call, reply);
+    body = BuildCopyBody(call.sources, encodedDestination, false);
     if (GetControlStore().Checked(kCopyKeepBothBox)) {
       return KeepBoth(call, retryFlag, body, reply);
     }
@@ -314,8 +423,8 @@ void BookCopyFailure(const AccountSession& session, const std::string& stamp,
 }
 
 bool CopyResultAsksRepeat(const std::string& result) {
-  for (const char* named :
-       {kCopyNoTaskResult, kCopyBadPathResult, kCopyMissingResult, kCopySameNameResult}) {
+  for (const char* named : {kCopyNoTaskResult, kCopyBadPathResult, kCopyMissingResult,
+                            kCopySameNameResult, kCopyUnknownResult}) {
     if (result.rfind(named, 0) == 0) {
       return false;
     }

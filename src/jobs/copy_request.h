@@ -10,8 +10,8 @@
 // account snapshot; every wait runs on the installed clock and ends early
 // when the stop flag is set. After the stop flag nothing more is sent; a copy
 // already sent is followed to its end and booked (its task polled faster), or,
-// once g_copyStopBoundPassed, written to the job's "_未知状态_" log, counted
-// neither as copied nor as failed.
+// once g_copyStopBoundPassed, written to the job's "_未知状态_" log and counted
+// in g_copyUnknownCount.
 
 #include <string>
 #include <vector>
@@ -32,6 +32,12 @@ inline constexpr const char* kCopyNoTaskResult = "提交复制任务返回";
 inline constexpr const char* kCopyBadPathResult = "要复制的路径错误-->";
 inline constexpr const char* kCopyMissingResult = "被复制文件不存在-->";
 inline constexpr const char* kCopySameNameResult = "复制同名失败111-->";
+inline constexpr const char* kCopyUnknownResult = "复制结果未知-->";
+
+// The reason booked for a keep-both copy whose send went out without an
+// answer: it is not sent again, since the service may have made the copy.
+inline constexpr const char* kLostKeepBothReplyReason =
+    "保留2份文件的复制提交没有收到答复，为免再复制一份不再提交：可能已复制，操作结果未知";
 
 // The request body: "filelist=" + the percent-encoded JSON list of one item
 // per source, {"path":…,"dest":…,"newname":…} (with keepBoth also

@@ -244,3 +244,46 @@ int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, cur
   const auto* flag = static_cast<const std::atomic<bool>*>(stopFlag);
   return flag != nullptr && flag->load() ? 1 : 0;
 }
+
+bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code) {
+  if (code == CURLE_OK) {
+    return true;
+  }
+  if (handle == nullptr) {
+    return false;
+  }
+  long redirects = 0;
+  long requestBytes = 0;
+  curl_off_t pretransferUs = 0;
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+  curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &pretransferUs);
+  if (redirects > 0 || requestBytes > 0) {
+    return true;
+  }
+  // The request is written only after the connection and its handshake are
+  // made (the pre-transfer time is taken then): a transfer that ended before
+  // that point, or with a failure that only the connection's set-up gives,
+  // wrote nothing.
+  if (pretransferUs == 0) {
+    return false;
+  }
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return false;
+    default:
+      return true;
+  }
+}

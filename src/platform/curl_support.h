@@ -44,3 +44,11 @@ std::string FilterAcceptEncoding(std::string_view value);
 // libcurl calls it at least about once a second, also while a reply is
 // awaited, so a job's stop reaches a request in flight within about a second.
 int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+// Whether the transfer that just ended on `handle` with `code` may have put
+// its request before the server: false only when it ended before any byte of
+// the request was written (the name did not resolve, the connection was
+// refused or timed out, the TLS handshake failed, or the transfer never
+// reached the point of sending); true for every other end, a complete reply
+// included, and whenever a redirect was followed (a request went out).
+bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code);

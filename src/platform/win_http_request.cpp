@@ -265,6 +265,7 @@ bool WinHttpRequest::RedirectNotFollowed() const {
 bool WinHttpRequest::Send(const std::string& body) {
   ClearReply();
   m_lastError.clear();
+  m_requestSent = false;
   if (m_handle == nullptr) {
     m_lastError = "the request was not opened";
     return false;
@@ -274,6 +275,7 @@ bool WinHttpRequest::Send(const std::string& body) {
   bool ok = ApplyOptions(body, lists) &&
             curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK;
   CURLcode code = ok ? curl_easy_perform(m_handle) : CURLE_BAD_FUNCTION_ARGUMENT;
+  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code);
   curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, nullptr);

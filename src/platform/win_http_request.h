@@ -86,6 +86,9 @@ class WinHttpRequest {
   void SetStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
   // libcurl's message for the last failed Send, for logs and tests.
   const std::string& LastError() const { return m_lastError; }
+  // Whether the last Send may have put its request before the server: false
+  // when it ended before writing any of it (see CurlRequestMayHaveBeenSent).
+  bool RequestMayHaveBeenSent() const { return m_requestSent; }
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -130,4 +133,5 @@ class WinHttpRequest {
   std::string m_headers;
   int m_status = 0;
   std::string m_lastError;
+  bool m_requestSent = false;
 };

@@ -291,8 +291,7 @@ void DeleteRemoteItem() {
                                                   .body = DeleteItemBody(utf8Path),
                                                   .cookies = &cookies,
                                                   .timeoutSeconds = kDeleteTimeoutSeconds});
-  if (!TextBetweenMarkers(reply, "{\"errno\":12,\"info\":[{\"errno\":111,\"path\":\"", "\"")
-           .empty()) {
+  if (BusyOnAPath(reply)) {
     ShowTimedMessageBox("提示：", "当前有未完成的删除任务。", kDeleteBoxMs, kBoxIconInformation);
   } else if (FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
     ShowTimedMessageBox("提示：", "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。",

@@ -314,6 +314,7 @@ bool CurlHttpClient::ApplyHeaderList() {
 
 bool CurlHttpClient::SendText(const std::string& body) {
   m_lastError.clear();
+  m_requestSent = false;
   if (m_handle == nullptr) {
     m_lastError = "no handle";
     return false;
@@ -329,6 +330,7 @@ bool CurlHttpClient::SendText(const std::string& body) {
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorText));
   CURLcode code = ok ? curl_easy_perform(m_handle) : CURLE_BAD_FUNCTION_ARGUMENT;
   curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, nullptr);
+  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code);
   if (m_autoCookies) {
     m_jar.MergeSetCookieHeaders(m_headers);
   }

@@ -206,6 +206,9 @@ class CurlHttpClient {
   int LocalPort() const { return static_cast<int>(GetInfoInteger(CURLINFO_LOCAL_PORT)); }
   // libcurl's message for the last failed transfer.
   const std::string& LastError() const { return m_lastError; }
+  // Whether the last transfer may have put its request before the server
+  // (CurlRequestMayHaveBeenSent): false when it ended before writing any of it.
+  bool RequestMayHaveBeenSent() const { return m_requestSent; }
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -238,6 +241,7 @@ class CurlHttpClient {
   size_t m_maxBodyBytes = kDefaultMaxBodyBytes;
   size_t m_maxHeaderBytes = kDefaultMaxHeaderBytes;
   std::string m_lastError;
+  bool m_requestSent = false;
   std::string m_upload;
   size_t m_uploadPos = 0;
   Hook<curl_write_callback> m_bodyHook;

@@ -36,7 +36,12 @@ void CompleteCurlHeaders(CurlHttpClient& client, const std::string& headerText, 
 
 std::string SendCurlHttpRequest(const std::string& url, const HttpRequestArgs& args) {
   if (args.method > kHttpPost) {
-    return {};  // GET and POST only; nothing sent, the caller's variables untouched
+    // GET and POST only; nothing sent, the caller's variables but this one
+    // untouched.
+    if (args.requestSent != nullptr) {
+      *args.requestSent = false;
+    }
+    return {};
   }
   bool post = args.method == kHttpPost;
   CurlHttpClient client;
@@ -73,6 +78,9 @@ std::string SendCurlHttpRequest(const std::string& url, const HttpRequestArgs& a
   // pass for a reply.
   if (args.status != nullptr) {
     *args.status = done ? client.StatusCode() : 0;
+  }
+  if (args.requestSent != nullptr) {
+    *args.requestSent = client.RequestMayHaveBeenSent();
   }
   return done ? client.ResponseBody() : std::string();
 }

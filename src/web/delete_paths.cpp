@@ -39,20 +39,6 @@ std::string DeleteUrl(const AccountSession& session) {
       session.bdstoken + "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
 }
 
-// Another task is running on one of the paths: an item of the synchronous
-// reply's `info` list, wherever it stands, answers 111 for a named path.
-bool BusyOnAPath(const std::string& reply) {
-  if (!ReplyHolds(reply, "{\"errno\":12,\"info\":[")) {
-    return false;
-  }
-  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
-    if (outcome.synchronous && outcome.error == "111" && !outcome.key.empty()) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Follows the task of an asynchronous delete until it reports an end (or any
 // reply that is not a running task's), at most kTaskPolls times unless
 // stopped; `reply` becomes the last poll's reply. A stop makes the polls
@@ -188,7 +174,44 @@ void BookUnanswered(const AccountSession& session, const std::vector<std::string
   }
 }
 
+// The paths that a synchronous answer naming a busy path gives as gone are
+// booked deleted and taken out of `paths`: only the others are sent again.
+void BookPathsGoneSoFar(const AccountSession& session, std::vector<std::string>& paths,
+                        const std::string& reply, bool mayHaveActed) {
+  std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  std::lock_guard lock(g_counterLock);
+  ResultLog deletedLog(session.user, kLogDeleted);
+  std::vector<std::string> left;
+  for (const std::string& path : paths) {
+    const std::string units = JsonEncodedNameUnits(path);
+    auto named = std::find_if(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+      return outcome.synchronous && !outcome.key.empty() && outcome.key == units;
+    });
+    if (named == outcomes.end() || !LeavesPathGone(*named, mayHaveActed)) {
+      left.push_back(path);
+      continue;
+    }
+    named->key.clear();  // one entry answers for one path
+    ++g_deletedCount;
+    deletedLog.Append(RemoteNameFromUtf16(units));
+    PumpMessages();
+  }
+  paths = std::move(left);
+}
+
 }  // namespace
+
+bool BusyOnAPath(const std::string& reply) {
+  if (!ReplyHolds(reply, "{\"errno\":12,\"info\":[")) {
+    return false;
+  }
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.synchronous && outcome.error == "111" && !outcome.key.empty()) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string IdentityCheckTutorialUrl() {
   return "https://" + GetServiceConfig().updateHost + "/help/identity-check.html";
@@ -212,28 +235,35 @@ void DeleteRemotePaths(const AccountSession& session,
     return;
   }
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
-  const std::string body = BuildDeleteBody(encodedPaths);
+  std::vector<std::string> paths = encodedPaths;  // those not yet booked
   std::string reply;
-  bool unanswered = false;    // the last send got no reply
-  bool mayHaveActed = false;  // a send got no reply: the service may have deleted
+  bool unanswered = false;    // the last send went out and got no reply
+  bool mayHaveActed = false;  // a send went out without a reply: the service may have deleted
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     if (RenameStopRequested()) {
       if (unanswered) {
-        BookUnanswered(session, encodedPaths);
+        BookUnanswered(session, paths);
       }
       return;
     }
     std::string cookies = session.cookies;
     int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(DeleteUrl(session), {.method = kHttpPost,
-                                                 .body = body,
+                                                 .body = BuildDeleteBody(paths),
                                                  .cookies = &cookies,
                                                  .status = &status,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
-                                                 .stopFlag = &g_renameStopBoundPassed});
-    unanswered = reply.empty();
+                                                 .stopFlag = &g_renameStopBoundPassed,
+                                                 .requestSent = &sent});
+    // A connection that failed before the request went out deleted nothing.
+    unanswered = reply.empty() && sent;
     mayHaveActed = mayHaveActed || unanswered;
     if (BusyOnAPath(reply)) {
+      BookPathsGoneSoFar(session, paths, reply, mayHaveActed);
+      if (paths.empty()) {
+        return;
+      }
       WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, RenameStopRequested);
       continue;
     }
@@ -247,8 +277,8 @@ void DeleteRemotePaths(const AccountSession& session,
   // delete was taken on.
   const std::string taskId = CutTaskId(reply);
   if (!taskId.empty() && !FollowTask(session, taskId, reply)) {
-    BookUnanswered(session, encodedPaths);
+    BookUnanswered(session, paths);
     return;
   }
-  BookDeletion(session, encodedPaths, reply, !taskId.empty(), mayHaveActed);
+  BookDeletion(session, paths, reply, !taskId.empty(), mayHaveActed);
 }

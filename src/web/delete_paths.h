@@ -1,13 +1,15 @@
 #pragma once
 // Deletion of remote paths of the working account in one asynchronous
 // /api/filemanager request (opera=delete), with retries while the service
-// reports another task running on any path its answer lists. A reply with a
-// task id is only the service taking the delete on: its task is polled (as a
+// reports another task running on any path its answer lists; the paths such
+// an answer gives as deleted are booked at once and not sent again. A reply
+// with a task id is only the service taking the delete on: its task is polled (as a
 // rename's is) and the outcome it reports is booked, path by path when a
 // failed task lists its items or a synchronous answer lists every path. After
-// a send without a reply, a path the next answer names missing is booked
-// deleted: the unanswered send may have deleted it, and the path is gone
-// either way. Each path gets one result-log entry; the delete counters rise.
+// a send that went out without a reply, a path the next answer names missing
+// is booked deleted: the unanswered send may have deleted it, and the path is
+// gone either way (a connection that failed before the request went out is
+// no such send). Each path gets one result-log entry; the delete counters rise.
 // Runs on the calling job thread.
 
 #include <string>
@@ -31,3 +33,8 @@ std::string BuildDeleteBody(const std::vector<std::string>& encodedPaths);
 // The maker's tutorial on the service's identity check, named in the failure
 // reason of a delete refused for it.
 std::string IdentityCheckTutorialUrl();
+
+// Another task is running on one of the paths: an item of the synchronous
+// reply's `info` list, wherever it stands, answers 111 for a named path. The
+// one busy test of every delete request.
+bool BusyOnAPath(const std::string& reply);

@@ -13,6 +13,7 @@ namespace {
 std::atomic<long> s_secondMs{1000};
 std::atomic<HttpRequestObserver> s_observer{nullptr};
 std::atomic<HttpReplySource> s_replySource{nullptr};
+std::atomic<HttpRequestDetour> s_detour{nullptr};
 
 }  // namespace
 
@@ -28,6 +29,10 @@ void SetHttpReplySourceForTesting(HttpReplySource source) {
   s_replySource = source;
 }
 
+void SetHttpRequestDetourForTesting(HttpRequestDetour detour) {
+  s_detour = detour;
+}
+
 std::optional<long> HttpTimeoutMs(int timeoutSeconds) {
   long second = s_secondMs;
   if (timeoutSeconds == -1) {
@@ -39,7 +44,12 @@ std::optional<long> HttpTimeoutMs(int timeoutSeconds) {
   return timeoutSeconds * second;
 }
 
-std::string SendHttpRequest(const std::string& url, const HttpRequestArgs& args) {
+std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& args) {
+  std::string detoured;
+  if (const HttpRequestDetour detour = s_detour.load()) {
+    detoured = detour(givenUrl, args);
+  }
+  const std::string& url = detoured.empty() ? givenUrl : detoured;
   if (const HttpRequestObserver observer = s_observer.load()) {
     observer(url, args);
   }
@@ -48,6 +58,9 @@ std::string SendHttpRequest(const std::string& url, const HttpRequestArgs& args)
     std::string reply = source(url, args, status);
     if (args.status != nullptr) {
       *args.status = status;
+    }
+    if (args.requestSent != nullptr) {
+      *args.requestSent = true;  // the source stands for the service: it had the request
     }
     return reply;
   }

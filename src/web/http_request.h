@@ -5,7 +5,8 @@
 // g_useCurl chooses (the request-object back end or the libcurl client) and
 // gives the reply back. Nothing is reported and nothing is thrown: a request
 // that fails yields an empty body and status 0, and each caller retries as it
-// sees fit. Each call makes and releases its own objects and keeps nothing.
+// sees fit; `requestSent` tells a failure before the request went out from
+// one after. Each call makes and releases its own objects and keeps nothing.
 //
 // Certificates are always verified (the extra CA file of the service
 // configuration is trusted besides the system's), no proxy is taken from the
@@ -90,6 +91,13 @@ struct HttpRequestArgs {
   // A job's stop flag: when set and true, the transfer ends within about a
   // second (status 0, empty body). nullptr: the request runs to its end.
   const std::atomic<bool>* stopFlag = nullptr;
+  // Out: whether the request may have reached the service. False only when
+  // nothing of it was written: the name did not resolve, the connection was
+  // refused or timed out, the TLS handshake failed, or the request was never
+  // tried. True with any reply, and when the reply was lost, cut or later
+  // than the time-out after the request went out: the service may have acted
+  // on it.
+  bool* requestSent = nullptr;
 };
 
 // Sends one request and returns the reply body (empty on failure). Any thread.

@@ -27,3 +27,12 @@ void SetHttpRequestObserverForTesting(HttpRequestObserver observer);
 using HttpReplySource = std::string (*)(const std::string& url, const HttpRequestArgs& args,
                                         int& status);
 void SetHttpReplySourceForTesting(HttpReplySource source);
+
+// Tests only: when set, called on the calling thread with the URL and the
+// arguments of every request that a back end is to send; a URL it returns
+// (not empty) is sent instead, through the same back end. A test sends a
+// chosen request to a port where nothing listens this way, so the back end
+// meets a refused connection for that request alone. nullptr (the program's
+// setting) sends every request where it was meant to go.
+using HttpRequestDetour = std::string (*)(const std::string& url, const HttpRequestArgs& args);
+void SetHttpRequestDetourForTesting(HttpRequestDetour detour);

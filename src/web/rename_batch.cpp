@@ -114,8 +114,9 @@ class BatchSubmission {
   // passes.
   Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
-  // A send got no reply, or a task was given up before it ended: the service
-  // may have renamed items that a later send then finds missing.
+  // A send that went out got no reply, or a task was given up before it
+  // ended: the service may have renamed items that a later send then finds
+  // missing.
   bool MayHaveActed() const { return m_mayHaveActed; }
 
  private:
@@ -174,6 +175,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
     std::string cookies = m_session.cookies;
     std::string headers = FillRequestHeaderTemplate(m_body.size());
     m_unanswered = true;
+    bool sent = false;
     m_reply = SendHttpRequest(
         ServiceUrl("/api/filemanager?async=" + m_async +
                    "&onnest=fail&opera=rename&bdstoken=" + m_session.bdstoken +
@@ -183,10 +185,13 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .cookies = &cookies,
          .headers = &headers,
          .timeoutSeconds = kBatchTimeoutSeconds,
-         .stopFlag = &g_renameStopBoundPassed});
+         .stopFlag = &g_renameStopBoundPassed,
+         .requestSent = &sent});
     taskId = CutTaskId(m_reply);
-    m_unanswered = m_reply.empty() || !taskId.empty();
-    m_mayHaveActed = m_mayHaveActed || m_reply.empty();
+    // A connection that failed before the batch went out renamed nothing.
+    const bool lost = m_reply.empty() && sent;
+    m_unanswered = lost || !taskId.empty();
+    m_mayHaveActed = m_mayHaveActed || lost;
     if (!taskId.empty()) {
       return true;
     }

@@ -56,8 +56,8 @@ struct RenameRequest {
   AccountSession session;
   std::string async;
   std::string body;
-  // A send got no reply, or its task was given up before it ended: the
-  // service may have done the rename.
+  // A send that went out got no reply, or its task was given up before it
+  // ended: the service may have done the rename.
   bool mayHaveActed = false;
 };
 
@@ -76,29 +76,34 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
       ServiceUrl("/api/filemanager?async=" + request.async +
                  "&onnest=fail&opera=rename&bdstoken=" + request.session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId());
+  bool unanswered = false;  // a send of this attempt went out without an answer
   for (int send = 1; send <= kSendsPerAttempt && reply.empty(); ++send) {
     if (RenameStopRequested()) {
       // An earlier send of this attempt may have reached the service.
-      return send == 1 ? Attempt::kStopped : Attempt::kUnanswered;
+      return unanswered ? Attempt::kUnanswered : Attempt::kStopped;
     }
     std::string cookies = request.session.cookies;
     std::string headers = FillRequestHeaderTemplate(request.body.size());
     int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(url, {.method = kHttpPost,
                                   .body = request.body,
                                   .cookies = &cookies,
                                   .headers = &headers,
                                   .status = &status,
                                   .timeoutSeconds = kRenameTimeoutSeconds,
-                                  .stopFlag = &g_renameStopBoundPassed});
+                                  .stopFlag = &g_renameStopBoundPassed,
+                                  .requestSent = &sent});
     if (reply.empty()) {
-      request.mayHaveActed = true;
+      // A connection that failed before the request went out renamed nothing.
+      unanswered = unanswered || sent;
+      request.mayHaveActed = request.mayHaveActed || sent;
       PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();
     }
   }
   if (reply.empty() && RenameStopRequested()) {
-    return Attempt::kUnanswered;
+    return unanswered ? Attempt::kUnanswered : Attempt::kStopped;
   }
   const std::string taskId = CutTaskId(reply);
   if (taskId.empty()) {

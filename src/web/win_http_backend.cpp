@@ -113,7 +113,12 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
     request->SetProxy(WinHttpRequest::kProxyNamed, args.proxy);
   }
   if (!request->Open(VerbOf(args.method), url, false)) {
-    return {};  // no request object: nothing sent, the caller's variables untouched
+    // No request object: nothing sent, the caller's variables but this one
+    // untouched.
+    if (args.requestSent != nullptr) {
+      *args.requestSent = false;
+    }
+    return {};
   }
   if (args.noRedirect) {
     request->SetOption(WinHttpRequest::kOptionEnableRedirects, 0);
@@ -151,6 +156,9 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
   }
   if (args.status != nullptr) {
     *args.status = request->Status();
+  }
+  if (args.requestSent != nullptr) {
+    *args.requestSent = request->RequestMayHaveBeenSent();
   }
   std::string receivedCookies = ExtractSetCookiePairs(receivedHeaders);
   if (args.mergeCookies.value_or(true) && args.cookies != nullptr) {

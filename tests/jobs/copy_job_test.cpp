@@ -55,13 +55,17 @@ class CopyJobRunTest : public CopyJobTest {
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsThreadRunning(job) == 0; }, 30000));
     const RecordedBox last = m_ui.desktop.Boxes().back();
-    EXPECT_EQ(last.text, "复制任务完成。");
+    const int unknown = g_copyUnknownCount.load();
+    const std::string unknownText =
+        unknown > 0 ? "未知状态：" + std::to_string(unknown) + "（见_未知状态_日志）" : "";
+    EXPECT_EQ(last.text, "复制任务完成。" + (unknown > 0 ? "\r\n\r\n" + unknownText : ""));
     EXPECT_EQ(last.caption, "信息：");
     EXPECT_TRUE(GetControlStore().Enabled(kStartCopyButton));
     EXPECT_EQ(m_ui.desktop.StatusText(1),
               "复制成功：" + std::to_string(g_copiedCount.load()) + "  失败数：" +
                   std::to_string(g_copyFailedCount.load()) + "  重命名数：" +
-                  std::to_string(g_copySameNameCount.load()) + "  复制任务已完成！！！");
+                  std::to_string(g_copySameNameCount.load()) +
+                  (unknown > 0 ? "  " + unknownText : "") + "  复制任务已完成！！！");
   }
   // The boxes of the last StartAndFinish.
   std::vector<RecordedBox> Boxes() const {

@@ -30,6 +30,15 @@ const std::string kDecodedKeepBothBody =
     "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\",\"ondup\":\"newcopy\"},"
     "{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\",\"ondup\":\"newcopy\"}]";
 
+// The same copy of each source alone: a failed task that names one source
+// failed leaves the other copied, and only the failed one goes on.
+const std::string kDecodedX =
+    "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\"}]";
+const std::string kDecodedY = "filelist=[{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\"}]";
+const std::string kDecodedKeepBothX =
+    "filelist=[{\"path\":\"/a/x.txt\",\"dest\":\"/d\",\"newname\":\"x.txt\",\"ondup\":"
+    "\"newcopy\"}]";
+
 class CopyRequestTest : public CopyJobTest {
  public:  // the table rows arrange through the fixture
   void SetUp() override {
@@ -249,9 +258,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        0,
        1,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("复制同名失败111：", kDecodedBody, reply, false);
+         return t.Failed("复制同名失败111：", kDecodedX, reply, false);
        },
        1,
        {}},
@@ -264,9 +273,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        0,
        1,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("复制同名失败111：", kDecodedBody, reply, false);
+         return t.Failed("复制同名失败111：", kDecodedX, reply, false);
        },
        1,
        {}},
@@ -280,7 +289,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        1,
        0,
        0,
-       [](CopyRequestTest&, const std::string&) { return kDecodedKeepBothBody + "\r\n\r\n"; },
+       [](CopyRequestTest&, const std::string&) {
+         return kDecodedY + "\r\n\r\n" + kDecodedKeepBothX + "\r\n\r\n";
+       },
        none,
        2,
        {}},
@@ -296,9 +307,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedKeepBothBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedKeepBothX, reply, true);
        },
        2,
        {}},
@@ -460,8 +471,10 @@ TEST_F(CopyRequestTest, AStopBeforeTheKeepBothCopyWasTakenOnBooksTheFirstTasksSa
   // The first task copied what had no same-named twin.
   EXPECT_EQ(Tree(),
             RemoteTree::FromPaths({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1", "/d/y/z.txt:5"}));
-  EXPECT_THAT(CopyLog(kLogCopyFailed), StartsWith("复制同名失败111：" + kDecodedBody));
-  EXPECT_EQ(CopyLog(kLogCopied) + CopyLog(kLogUnknownState), "");
+  // The logs say so: only the source that met its twin is booked same-named.
+  EXPECT_THAT(CopyLog(kLogCopyFailed), StartsWith("复制同名失败111：" + kDecodedX + "----->"));
+  EXPECT_EQ(CopyLog(kLogCopied), kDecodedY + "\r\n\r\n");
+  EXPECT_EQ(CopyLog(kLogUnknownState), "");
 }
 
 TEST_F(CopyRequestTest, APauseHoldsTheKeepBothSubmission) {

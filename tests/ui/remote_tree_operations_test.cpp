@@ -448,6 +448,16 @@ TEST_F(RemoteTreeTest, DeletionOutcomes) {
   const Row rows[] = {
       {"busy", FakeReply::Json(ItemReply(111, "/docs/old.txt")), "当前有未完成的删除任务。",
        kBoxIconInformation},
+      // The one busy test of every delete: 111 on any entry of the list, its
+      // members in any order.
+      {"busy, named second in the list",
+       FakeReply::Json("{\"errno\":12,\"info\":[{\"errno\":0,\"path\":\"/docs/keep.txt\"},"
+                       "{\"errno\":111,\"path\":\"/docs/old.txt\"}],\"request_id\":1}"),
+       "当前有未完成的删除任务。", kBoxIconInformation},
+      {"busy, the path before the errno",
+       FakeReply::Json("{\"errno\":12,\"info\":[{\"path\":\"/docs/old.txt\",\"errno\":111}],"
+                       "\"request_id\":1}"),
+       "当前有未完成的删除任务。", kBoxIconInformation},
       {"done", std::nullopt, "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。",
        kBoxIconInformation},
       {"identity", FakeReply::Json(IdentityReply()),
