@@ -188,6 +188,11 @@ void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QStri
   // Service replies and file names may begin with "<": never rich text.
   box->setTextFormat(Qt::PlainText);
   box->setText(text);
+  // A box may hold what the user has to take elsewhere (an address to open
+  // by hand, a path, the service's reply): its text can be selected and
+  // copied, by mouse and by keyboard. The label takes the focus only when
+  // clicked, so the keys still answer the box.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->setIcon(IconFor(type));
   int escapeResult = kBoxResultOk;
   const std::vector<ButtonSpec> choices = ButtonsFor(type, escapeResult);
