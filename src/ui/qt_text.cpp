@@ -42,7 +42,7 @@ std::string NotationFromWidgetText(const QString& text) {
   return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), false);
 }
 
-std::string NameNotationFromWidgetText(const QString& text) {
+std::string TypedTextFromWidgetText(const QString& text) {
   return TypedTextNotation(ProgramUnits(text));
 }
 
