@@ -3,6 +3,12 @@
 #include <new>
 #include <system_error>
 
+namespace {
+
+std::atomic<int> s_runningThreads{0};
+
+}  // namespace
+
 ThreadHandle StartThreadWithTexts(ThreadRoutine routine, int value, std::string_view text1,
                                   std::string_view text2, std::string_view text3,
                                   std::string_view text4, std::thread::id* threadId) {
@@ -19,10 +25,12 @@ ThreadHandle StartThreadWithTexts(ThreadRoutine routine, int value, std::string_
     block->texts[1] = text2;
     block->texts[2] = text3;
     block->texts[3] = text4;
+    ++s_runningThreads;
     std::thread thread(ThreadEntryWithTexts, std::move(block), record);
     record->id = thread.get_id();
     thread.detach();
   } catch (const std::exception&) {  // std::system_error or std::bad_alloc
+    --s_runningThreads;
     return nullptr;
   }
   if (threadId)
@@ -35,7 +43,12 @@ int ThreadEntryWithTexts(std::unique_ptr<ThreadTextBlock> block, ThreadHandle re
                   block->texts[3]);
   block.reset();
   record->finished.store(true, std::memory_order_release);
+  --s_runningThreads;
   return 0;
+}
+
+int RunningStartedThreads() {
+  return s_runningThreads.load();
 }
 
 int CallIfValidCode(const ThreadRoutine& routine, int value, const std::string& text1,

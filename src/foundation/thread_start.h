@@ -49,6 +49,12 @@ ThreadHandle StartThreadWithTexts(ThreadRoutine routine, int value = 0, std::str
 // freed, -1 for a null handle. Never waits. Any thread.
 int IsThreadRunning(const ThreadHandle& handle);
 
+// How many threads started here have not yet returned from their routine. A
+// thread that starts another before it returns (a task restarting itself)
+// counts until then, so the count never touches 0 between the two. Any
+// thread.
+int RunningStartedThreads();
+
 // Calls routine with the block's integer and texts; does nothing and returns 0
 // for an empty routine, 1 otherwise.
 int CallIfValidCode(const ThreadRoutine& routine, int value, const std::string& text1,

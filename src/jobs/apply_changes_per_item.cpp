@@ -54,21 +54,17 @@ bool PerItemApply::DeletedByKeyword(const CachedItem& item) const {
   }
   const std::string box =
       GetControlStore().Text(file ? kDeleteFilesKeywordsEdit : kDeleteFoldersKeywordsEdit);
-  const std::u16string name = RemoteNameUnits(item.escapedName);
-  for (const std::u16string& keyword : KeywordUnitEntries(box)) {
-    if (name.find(keyword) == std::u16string::npos) {
-      PumpMessages();
-      continue;
-    }
-    {
-      std::lock_guard lock(g_counterLock);
-      ++g_processedCount;
-      ShowStatusText(TraversalProgressLine());
-    }
-    DeleteRemotePaths(m_session, {EncodeRemoteJsonText(item.path, false)});
-    return true;
+  if (!HoldsAnyKeyword(RemoteNameUnits(item.escapedName), KeywordUnitEntries(box))) {
+    PumpMessages();
+    return false;
   }
-  return false;
+  {
+    std::lock_guard lock(g_counterLock);
+    ++g_processedCount;
+    ShowStatusText(TraversalProgressLine());
+  }
+  DeleteRemotePaths(m_session, {EncodeRemoteJsonText(item.path, false)});
+  return true;
 }
 
 void PerItemApply::Rename(const CachedItem& item) {

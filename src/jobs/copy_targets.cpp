@@ -186,12 +186,12 @@ void CollectCopyTargets(const AccountSession& session, const TextArray& sources,
 bool PassesCopyKeywordFilter(const std::u16string& name) {
   const ControlStore& store = GetControlStore();
   if (store.Checked(kExcludeRuleBox)) {
-    return FirstKeywordHeld(name, KeywordUnitEntries(store.Text(kExcludeKeywordsEdit))) == nullptr;
+    return !HoldsAnyKeyword(name, KeywordUnitEntries(store.Text(kExcludeKeywordsEdit)));
   }
   if (store.Checked(kIncludeRuleBox)) {
     const std::vector<std::u16string> keywords =
         KeywordUnitEntries(store.Text(kIncludeKeywordsEdit));
-    return keywords.empty() || FirstKeywordHeld(name, keywords) != nullptr;
+    return keywords.empty() || HoldsAnyKeyword(name, keywords);
   }
   return true;
 }

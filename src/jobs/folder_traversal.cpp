@@ -141,21 +141,18 @@ bool FolderTraversal::DeletedByKeyword(const ListedEntry& entry,
   if (!Checked(box)) {
     return false;
   }
-  const std::u16string name = RemoteNameUnits(entry.name);
-  for (const std::u16string& keyword : KeywordUnitEntries(GetControlStore().Text(edit))) {
-    if (name.find(keyword) == std::u16string::npos) {
-      PumpMessages();
-      continue;
-    }
-    CountProcessed();
-    const std::string encoded =
-        FindText(decodedPath, "?") != -1
-            ? UrlEncodeUnreserved(Utf16ToUtf8KeepingSurrogates(DecodeUnicodeEscapes(entry.path)))
-            : UrlEncodeText(decodedPath);
-    DeleteRemotePaths(m_session, {JsonEscapeEncodedText(encoded)});
-    return true;
+  if (!HoldsAnyKeyword(RemoteNameUnits(entry.name),
+                       KeywordUnitEntries(GetControlStore().Text(edit)))) {
+    PumpMessages();
+    return false;
   }
-  return false;
+  CountProcessed();
+  const std::string encoded =
+      FindText(decodedPath, "?") != -1
+          ? UrlEncodeUnreserved(Utf16ToUtf8KeepingSurrogates(DecodeUnicodeEscapes(entry.path)))
+          : UrlEncodeText(decodedPath);
+  DeleteRemotePaths(m_session, {JsonEscapeEncodedText(encoded)});
+  return true;
 }
 
 std::string FolderTraversal::NewName(const NameForm& form, const std::string& number,

@@ -23,11 +23,10 @@ std::vector<std::u16string> KeywordUnitEntries(const std::string& text) {
   return entries;
 }
 
-const std::u16string* FirstKeywordHeld(std::u16string_view name,
-                                       const std::vector<std::u16string>& keywords) {
+bool HoldsAnyKeyword(std::u16string_view name, const std::vector<std::u16string>& keywords) {
   for (const std::u16string& keyword : keywords) {
     if (!keyword.empty() && name.find(keyword) != std::u16string_view::npos)
-      return &keyword;
+      return true;
   }
-  return nullptr;
+  return false;
 }

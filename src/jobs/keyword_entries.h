@@ -11,6 +11,7 @@
 // hold every character of it. Any thread.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text_arrays.h"
@@ -18,9 +19,10 @@
 // The non-empty entries of `text` split at ",", in order.
 TextArray KeywordEntries(const std::string& text);
 
-// The same entries as the code units typed.
+// The same entries as the code units typed: the one form in which every part
+// of the program (traversal, per item and batch apply, copy filter, rules)
+// compares a keyword list with names.
 std::vector<std::u16string> KeywordUnitEntries(const std::string& text);
 
-// The first entry of `keywords` that `name` (code units) holds, or null.
-const std::u16string* FirstKeywordHeld(std::u16string_view name,
-                                       const std::vector<std::u16string>& keywords);
+// True when `name` (code units) holds any non-empty entry of `keywords`.
+bool HoldsAnyKeyword(std::u16string_view name, const std::vector<std::u16string>& keywords);

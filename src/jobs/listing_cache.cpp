@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "data/program_wide_objects.h"
@@ -13,6 +14,7 @@
 #include "foundation/text_search.h"
 #include "foundation/unicode_notation.h"
 #include "foundation/waits.h"
+#include "jobs/keyword_entries.h"
 #include "platform/code_page_codec.h"
 #include "web/remote_name_text.h"
 #include "web/rename_task_state.h"
@@ -121,22 +123,39 @@ namespace {
 
 constexpr const char* kKeywordSearchFunction = "name_holds_keyword";
 
-// name_holds_keyword(filename, keyword): SQLite gives both as UTF-8 of the
-// program's texts, so the way back to them is exact.
+using KeywordUnits = std::vector<std::u16string>;
+
+// An argument as the program's text: SQLite gives it as UTF-8 of that text,
+// so the way back is exact.
+std::string ArgumentText(sqlite3_value* argument) {
+  const unsigned char* value = sqlite3_value_text(argument);
+  return value == nullptr ? std::string()
+                          : Utf8ToCp936(std::string_view(reinterpret_cast<const char*>(value),
+                                                         sqlite3_value_bytes(argument)));
+}
+
+void FreeKeywordUnits(void* units) {
+  delete static_cast<KeywordUnits*>(units);
+}
+
+// name_holds_keyword(filename, keyword). The keyword is a bound parameter, the
+// same for every row of a statement: its units are made at the first row and
+// SQLite keeps them with the statement for the rows after it.
 void NameHoldsKeyword(sqlite3_context* context, int argumentCount, sqlite3_value** arguments) {
   if (argumentCount != 2) {
     sqlite3_result_int(context, 0);
     return;
   }
-  const auto text = [&](int i) {
-    const unsigned char* value = sqlite3_value_text(arguments[i]);
-    return value == nullptr ? std::string()
-                            : Utf8ToCp936(std::string_view(reinterpret_cast<const char*>(value),
-                                                           sqlite3_value_bytes(arguments[i])));
-  };
-  const std::u16string keyword = TypedTextUnits(text(1));
-  const std::u16string name = RemoteNameUnits(DecodeCacheText(text(0)));
-  sqlite3_result_int(context, !keyword.empty() && name.find(keyword) != std::u16string::npos);
+  const std::u16string name = RemoteNameUnits(DecodeCacheText(ArgumentText(arguments[0])));
+  if (const auto* kept = static_cast<const KeywordUnits*>(sqlite3_get_auxdata(context, 1))) {
+    sqlite3_result_int(context, HoldsAnyKeyword(name, *kept));
+    return;
+  }
+  auto made =
+      std::make_unique<KeywordUnits>(KeywordUnits{TypedTextUnits(ArgumentText(arguments[1]))});
+  sqlite3_result_int(context, HoldsAnyKeyword(name, *made));
+  // Last: SQLite may free it before this call returns.
+  sqlite3_set_auxdata(context, 1, made.release(), &FreeKeywordUnits);
 }
 
 }  // namespace

@@ -154,6 +154,14 @@ std::u16string TextUnits(std::string_view text) {
   return TypedTextUnits(text);
 }
 
+std::u16string NameUnits(const NameChars& chars) {
+  std::u16string units;
+  units.reserve(chars.size());
+  for (const NameChar& c : chars)
+    units.push_back(c.unit);
+  return units;
+}
+
 std::string JoinName(const NameChars& chars, bool escapeBackslashU) {
   std::string name;
   name.reserve(chars.size() * 2);

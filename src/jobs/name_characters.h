@@ -53,6 +53,9 @@ NameChars TextChars(std::string_view text, NameForm form);
 // The UTF-16 code units of a rule text as typed (no terminator).
 std::u16string TextUnits(std::string_view text);
 
+// The code units the characters stand for.
+std::u16string NameUnits(const NameChars& chars);
+
 // The name's bytes: each character's form. With escapeBackslashU a backslash
 // written as itself before a "u" becomes "\u005C", so a name the rules made
 // never reads as holding an escape it does not hold.

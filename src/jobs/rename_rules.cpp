@@ -28,12 +28,7 @@ class RuleTexts {
  public:
   // The units of each entry of a comma-separated keyword box.
   const std::vector<std::u16string>& Keywords(const std::string& list) {
-    return Find(m_keywords, list, [&] {
-      std::vector<std::u16string> units;
-      for (const std::string& keyword : KeywordEntries(list))
-        units.push_back(TextUnits(keyword));
-      return units;
-    });
+    return Find(m_keywords, list, [&] { return KeywordUnitEntries(list); });
   }
   const std::u16string& Units(const std::string& text) {
     return Find(m_units, text, [&] { return TextUnits(text); });
@@ -66,14 +61,6 @@ class RuleTexts {
 RuleTexts& ThreadRuleTexts() {
   thread_local RuleTexts s_texts;
   return s_texts;
-}
-
-bool HoldsAnyKeyword(const NameChars& name, const std::string& list) {
-  for (const std::u16string& keyword : ThreadRuleTexts().Keywords(list)) {
-    if (FindUnits(name, keyword) != std::string::npos)
-      return true;
-  }
-  return false;
 }
 
 bool LacksAnyKeyword(const NameChars& name, const std::string& list) {
@@ -228,7 +215,8 @@ std::string ApplyRenameRules(const RenameRuleOptions& options, const RenameRuleS
   }
   const NameForm form = variant == kPlainNameVariant ? NameForm::kPlain : NameForm::kEscaped;
   NameChars chars = form == NameForm::kPlain ? SplitPlainName(name) : SplitEscapedName(name);
-  if (options.excludeOn && HoldsAnyKeyword(chars, options.excludeKeywords))
+  if (options.excludeOn &&
+      HoldsAnyKeyword(NameUnits(chars), ThreadRuleTexts().Keywords(options.excludeKeywords)))
     return name;
   if (options.includeOn && LacksAnyKeyword(chars, options.includeKeywords))
     return name;

@@ -46,12 +46,10 @@ constexpr const char* kStartingPrefix = "开始修改： ";
 
 enum class RunMode { kTickedItems, kTraversal, kPrefetch };
 
-// Task threads started and not yet returned. Counted before the thread
-// starts, so a loop restart never lets the count touch 0 between the old
-// thread and the new one.
-std::atomic<int> g_taskThreads{0};
 // Tasks started and not yet at their end: a task that has ended counts no
-// more while its last box is still open. Counted like the threads.
+// more while its last box is still open. Counted before the task's thread
+// starts, so a loop restart never lets the count touch 0 between the old
+// task and the new one.
 std::atomic<int> g_taskRuns{0};
 
 void RunCountedTask(int argument);
@@ -59,16 +57,13 @@ void RunCountedTask(int argument);
 void TaskThreadRoutine(int argument, const std::string&, const std::string&, const std::string&,
                        const std::string&) {
   RunCountedTask(argument);
-  --g_taskThreads;
 }
 
 ThreadHandle StartTaskThread(int argument) {
-  ++g_taskThreads;
   ++g_taskRuns;
   ThreadHandle handle = StartThreadWithTexts(TaskThreadRoutine, argument);
   if (!handle) {
     --g_taskRuns;
-    --g_taskThreads;
   }
   return handle;
 }
@@ -342,10 +337,6 @@ void OnStartRenameClicked() {
   if (!StartTaskThread(argument)) {
     store.SetEnabled(kStartRenameButton, true);
   }
-}
-
-bool RenameTaskThreadsEnded() {
-  return g_taskThreads.load() == 0;
 }
 
 bool RenameTasksEnded() {

@@ -73,7 +73,10 @@ void LoadAccountList() {
   bool readable = true;
   int count = 0;
   if (!IsBlankText(text)) {
-    const bool parsed = ParseJsonFileText(document, path, text);
+    // "\n" is one LF, as the writer puts out a lone LF: a status holding one
+    // is saved back as it was.
+    const bool parsed =
+        ParseJsonFileText(document, path, text, kJsonDecodeUnicodeEscapes | kJsonLineFeedAlone);
     readable = parsed && document.GetType("data") == static_cast<int>(JsonNodeType::Array);
     count = readable ? document.GetCount("data") : 0;
   }

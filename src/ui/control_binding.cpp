@@ -98,7 +98,7 @@ std::string StoreText(const QWidget* widget, const QString& text) {
   if (KeepsNamesWhole(widget)) {
     return NotationFromWidgetText(text);
   }
-  return IsEditBox(widget) ? NameNotationFromWidgetText(text) : Cp936FromWidgetText(text);
+  return IsEditBox(widget) ? TypedTextFromWidgetText(text) : Cp936FromWidgetText(text);
 }
 
 QString ShownText(const QWidget* widget, std::string_view text) {

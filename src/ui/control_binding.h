@@ -16,7 +16,7 @@
 // parts of a control such as a status bar panel or a page). Kinds: buttons,
 // check boxes and radio buttons (caption, tick), edit boxes and labels (text:
 // an edit box's text is held as typed text, ui/qt_text.h
-// NameNotationFromWidgetText, so every character typed reaches the store and
+// TypedTextFromWidgetText, so every character typed reaches the store and
 // a program write in that form shows as the characters; an edit box marked
 // with kNotationTextProperty keeps remote names whole; a label's text is code
 // page 936), group boxes (caption), the tab control (selection: page), list views

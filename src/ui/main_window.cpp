@@ -91,7 +91,7 @@ void MainWindow::BuildStatusBar() {
 }
 
 QWidget* MainWindow::Control(std::u16string_view name) const {
-  const QString wanted = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+  const QString wanted = QStringFromU16(name);
   return findChild<QWidget*>(wanted);
 }
 

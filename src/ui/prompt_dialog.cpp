@@ -253,7 +253,7 @@ bool PromptDialog::eventFilter(QObject* watched, QEvent* event) {
 void PromptDialog::OnOk() {
   g_promptDialogOptions.check1Result = m_check1->isChecked();
   g_promptDialogOptions.check2Result = m_check2->isChecked();
-  g_promptText = NameNotationFromWidgetText(EditText());
+  g_promptText = TypedTextFromWidgetText(EditText());
   g_promptDialogOptions.accepted = true;
   accept();
 }

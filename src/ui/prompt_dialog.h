@@ -57,7 +57,7 @@ extern PromptDialogOptions g_promptDialogOptions;
 // The edit box text at OK; kept between calls (callers that test it empty it
 // first). Code page 936 text in which the characters it lacks, and a
 // backslash before "u", are in backslash-u notation, so a typed name keeps
-// every character (NameNotationFromWidgetText).
+// every character (TypedTextFromWidgetText).
 extern std::string g_promptText;
 
 // Copies options into g_promptDialogOptions, opens the dialog modally (owned

@@ -2,9 +2,10 @@
 
 #include "foundation/unicode_notation.h"
 #include "platform/code_page_codec.h"
+#include "platform/qt/qt_window_handle.h"
 
 QString QtText(const char16_t* text) {
-  return QString::fromUtf16(text);
+  return QStringFromU16(text);
 }
 
 namespace {
@@ -18,7 +19,7 @@ std::u16string ProgramUnits(const QString& text) {
 }
 
 QString WidgetTextFromUnits(const std::u16string& units) {
-  QString result = QString::fromStdU16String(units);
+  QString result = QStringFromU16(units);
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return result;
 }
@@ -41,7 +42,7 @@ std::string NotationFromWidgetText(const QString& text) {
   return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), false);
 }
 
-std::string NameNotationFromWidgetText(const QString& text) {
+std::string TypedTextFromWidgetText(const QString& text) {
   return TypedTextNotation(ProgramUnits(text));
 }
 

@@ -29,9 +29,9 @@ std::string NotationFromWidgetText(const QString& text);
 // characters code page 936 lacks and a backslash before "u" in backslash-u
 // notation (TypedTextNotation), so the text reads back as exactly what was
 // typed (TypedTextUnits, RemoteNameUtf16).
-std::string NameNotationFromWidgetText(const QString& text);
+std::string TypedTextFromWidgetText(const QString& text);
 
 // Such a text for the widget: every backslash-u escape shown as the character
-// it writes; line breaks as above. Gives back what NameNotationFromWidgetText
+// it writes; line breaks as above. Gives back what TypedTextFromWidgetText
 // was given.
 QString WidgetTextFromTypedText(std::string_view text);

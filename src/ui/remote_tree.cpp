@@ -15,6 +15,7 @@
 #include "foundation/waits.h"
 #include "platform/control_store.h"
 #include "platform/desktop.h"
+#include "platform/qt/qt_window_handle.h"
 #include "ui/main_window.h"
 #include "ui/own_thread.h"
 #include "web/account_session.h"
@@ -225,9 +226,8 @@ void CopySelectedNodeName() {
     ShowTimedMessageBox("提示：", "没有选中。", kTickBoxMs, kBoxIconInformation);
     return;
   }
-  const std::u16string name = LeBytesToUtf16(Tree().Item(current).textUtf16);
   QGuiApplication::clipboard()->setText(
-      QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+      QStringFromU16(LeBytesToUtf16(Tree().Item(current).textUtf16)));
 }
 
 void SetCopyDestination() {

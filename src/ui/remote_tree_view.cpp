@@ -8,6 +8,7 @@
 
 #include "platform/code_page_codec.h"
 #include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_window_handle.h"
 #include "platform/thread_hand_over.h"
 #include "ui/remote_tree_images.h"
 #include "web/folder_tree_model.h"
@@ -23,8 +24,7 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole;
 
 QString ItemText(const std::string& utf16Bytes) {
-  const std::u16string units = LeBytesToUtf16(utf16Bytes);
-  return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+  return QStringFromU16(LeBytesToUtf16(utf16Bytes));
 }
 
 }  // namespace

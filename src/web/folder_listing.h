@@ -43,7 +43,9 @@ void RecordFolderListingGivenUp(const std::string& folderPath, int page, const s
 // where a name leaves the program), and each reads back from that notation as
 // exactly the listed name. A real backslash that a "u" follows (the reply's
 // "\\u"), which the notation would read as the start of an escape, is
-// written "\u005C"; every other text keeps the form the reply gives it.
+// written "\u005C"; every other text keeps the form the reply gives it. An
+// escaped line feed is one LF, as the service holds it, so a name holding one
+// names the item it was listed for.
 void ParseListingReply(JsonDocument& document, const std::string& reply);
 
 // Internal, tested on its own: the `dir` value of a folder page: the path's

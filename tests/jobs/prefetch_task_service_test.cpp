@@ -424,6 +424,11 @@ TEST_F(PrefetchTaskTest, EveryRequestActsOnTheItemTheUserChose) {
        {"/ln"},
        true,
        true},
+      {"a line feed in a name is one character, not a line break",
+       {"/lf/a\nb.txt", "/lf/c.txt", "/keep/a\nb.txt"},
+       {"/lf/a\nb.txt"},
+       {"/lf"},
+       true},
   };
   for (const auto& mode : modes) {
     for (const auto& reply : replies) {

@@ -8,6 +8,7 @@
 #include "foundation/screen_scaling.h"
 #include "foundation/shared_locks.h"
 #include "foundation/text_encodings.h"
+#include "foundation/thread_start.h"
 #include "foundation/wait_until.h"
 #include "jobs/number_prefix_counter.h"
 #include "jobs/prefetch_run_hooks.h"
@@ -110,9 +111,9 @@ bool WaitForStartButton() {
                                [&] { return store.Enabled(kStartRenameButton); });
   }
   store.RemoveListener(id);
-  // The button comes back just before the task thread returns; wait for the
-  // thread too, so no thread of this test runs on into the next one.
-  return enabled && WaitUntil(RenameTaskThreadsEnded, 120000);
+  // The button comes back just before the task's last box; wait for every
+  // thread the test started too, so none runs on into the next test.
+  return enabled && WaitUntil([] { return RunningStartedThreads() == 0; }, 120000);
 }
 
 std::vector<std::string> FlashableControls() {

@@ -319,10 +319,10 @@ TEST_F(RenameTaskLoopTest, OnlyOneTaskStartsFromAnEnabledButton) {
   EXPECT_EQ(Runs(), 1u);
 }
 
-// The stop button waits for the task thread itself, not only for the threads
-// of its prefetch run: a task still on its way to its run counts as running
-// until its routine has returned.
-TEST_F(RenameTaskLoopTest, TheTaskCountsAsRunningUntilItsThreadReturns) {
+// The stop button waits for the task itself, not only for the threads of its
+// prefetch run: a task still on its way to its run counts as running from the
+// click until it has reached its end.
+TEST_F(RenameTaskLoopTest, TheTaskCountsAsRunningFromTheClickUntilItsEnd) {
   std::atomic<bool> entered{false};
   std::atomic<bool> release{false};
   m_worker = [&](int) {
@@ -333,21 +333,21 @@ TEST_F(RenameTaskLoopTest, TheTaskCountsAsRunningUntilItsThreadReturns) {
   };
   m_ui.desktop.AnswerNext(kBoxResultYes);  // confirmation
   m_ui.desktop.AnswerNext(kBoxResultOk);   // counts box
-  ASSERT_TRUE(RenameTaskThreadsEnded());
+  ASSERT_TRUE(RenameTasksEnded());
   OnStartRenameClicked();
-  EXPECT_FALSE(RenameTaskThreadsEnded());  // counted from the click on
+  EXPECT_FALSE(RenameTasksEnded());  // counted from the click on
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!entered && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(entered.load());
-  EXPECT_FALSE(RenameTaskThreadsEnded());
+  EXPECT_FALSE(RenameTasksEnded());
   release = true;
   ASSERT_TRUE(WaitForStartButton());
-  while (!RenameTaskThreadsEnded() && std::chrono::steady_clock::now() < until) {
+  while (!RenameTasksEnded() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(RenameTaskThreadsEnded());
+  EXPECT_TRUE(RenameTasksEnded());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -127,7 +129,8 @@ TEST_F(DesktopOpenerTest, ASecondClickWhileAPageIsBeingOpenedDoesNothing) {
   EXPECT_EQ(Given(), QStringLiteral("https://update.test/help/second.html"));
 }
 
-// What a user without a browser sees: a box with the address, selectable.
+// What a user without a browser sees: a box with the address, which can be
+// selected and copied to the clipboard on its own.
 TEST_F(DesktopOpenerTest, AFailedOpenShowsTheAddressInABoxToCopyItFrom) {
   QtDesktop desktop;
   ScopedDesktop use(desktop);
@@ -146,9 +149,21 @@ TEST_F(DesktopOpenerTest, AFailedOpenShowsTheAddressInABoxToCopyItFrom) {
   }));
   EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"提示："));
   EXPECT_TRUE(box->text().endsWith(QString::fromLatin1(address))) << box->text().toStdString();
-  const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+  // Ctrl+C reaches the label only when it can hold the focus; otherwise the
+  // box copies its whole text, caption and buttons included.
+  EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+  EXPECT_EQ(label->focusPolicy(), Qt::ClickFocus);
+  QGuiApplication::clipboard()->clear();
+  const QString wanted = QString::fromLatin1(address);
+  // The label's document holds a CR LF as one line break.
+  const QString shown = QString(label->text()).remove(QLatin1Char('\r'));
+  label->setSelection(static_cast<int>(shown.indexOf(wanted)), static_cast<int>(wanted.size()));
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+  QApplication::sendEvent(label, &copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), wanted);
   box->buttons().front()->click();
   ASSERT_TRUE(ProcessUntil([&] { return result != -1; }));
   worker.join();

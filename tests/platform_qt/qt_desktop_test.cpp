@@ -343,6 +343,9 @@ TEST_F(QtDesktopTest, BoxTextsArePlainText) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->text(), QStringLiteral("<b>a.txt</b> ") + QString::fromUtf16(u"已存在"));
+  // Every box's text can be selected and copied (a path, a reply).
+  EXPECT_EQ(label->textInteractionFlags(),
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->button(QMessageBox::Ok)->click();
   ASSERT_TRUE(ProcessUntil([&] { return result != -1; }));
   worker.join();

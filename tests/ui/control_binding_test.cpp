@@ -152,6 +152,8 @@ TEST(ControlBindingTest, TypedTextKeepsEveryCharacter) {
       {"a typed backslash-u is escaped", u"\\u0041", "\\u005Cu0041"},
       {"a backslash before another letter stays", u"a\\b%41'", "a\\b%41'"},
       {"two lines", u"안\n녕", "\\uC548\r\n\\uB155"},
+      {"a leading U+FEFF is a character, not a byte-order mark", u"\uFEFFa", "\\uFEFFa"},
+      {"a leading U+FFFE swaps nothing", u"\uFFFEab", "\\uFFFEab"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -21,6 +21,7 @@
 #include "jobs/copy_job_state.h"
 #include "platform/code_page_codec.h"
 #include "support/service_test_fixture.h"
+#include "ui_test_support.h"
 #include "web/delete_paths.h"
 #include "web/folder_tree_model.h"
 #include "web/main_window_controls.h"
@@ -423,8 +424,13 @@ TEST_F(RemoteTreeTest, CopyingANodeNamePutsTheSelectedItemsTextOnTheClipboard) {
   EXPECT_EQ(Boxes()[0].timeoutMs, 10000);
   EXPECT_EQ(Boxes()[0].type, kBoxIconInformation);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  // Names may begin with what UTF-16 readers take for a byte-order mark.
+  const int marked = FolderTree().Add(folder, Utf16ToLeBytes(u"\uFEFF前.txt"), 9, kFileItemData);
+  const int swapped = FolderTree().Add(folder, Utf16ToLeBytes(u"\uFFFE后.txt"), 9, kFileItemData);
   const std::pair<int, QString> rows[] = {
       {file, QStringLiteral("a b.mp4")},
+      {marked, Q(u"\uFEFF前.txt")},
+      {swapped, Q(u"\uFFFE后.txt")},
       {folder, QString::fromUtf8(u8"电影")},
       {root, QString::fromUtf8(u8"demo的网盘")},  // the root item too
   };

@@ -84,6 +84,17 @@ TEST_F(RemoteTreeViewTest, TheWidgetFollowsAWorkersChanges) {
       << Shown().join("|").toStdString();
 }
 
+// A name is shown unit for unit, also when it begins with what UTF-16 readers
+// take for a byte-order mark (U+FEFF) or a swapped one (U+FFFE).
+TEST_F(RemoteTreeViewTest, ANameBeginningWithAByteOrderMarkShowsWhole) {
+  m_model.Add(0, Utf16(u"\uFEFF前.txt"), 13, kFileItemData);
+  m_model.Add(0, Utf16(u"\uFFFE后.txt"), 13, kFileItemData);
+  m_model.Expand(0);
+  const QStringList expected = {Q(u"demo的网盘+"), Q(u" \uFEFF前.txt"), Q(u" \uFFFE后.txt")};
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown() == expected; }))
+      << Shown().join("|").toStdString();
+}
+
 TEST_F(RemoteTreeViewTest, TheUsersTicksExpansionsAndChoiceReachTheModel) {
   const int folder = m_model.Add(0, Utf16(u"docs"), kFolderImage, kFolderItemData);
   const int file = m_model.Add(folder, Utf16(u"x.txt"), 13, kFileItemData);

@@ -114,11 +114,11 @@ TEST_F(RenamePreviewTest, TheBoxShowsTheNamesTheRenameWouldSend) {
     SCOPED_TRACE(row.name);
     store.SetChecked(kPrefixRuleBox, row.prefix != nullptr);
     store.SetText(kPrefixEdit, row.prefix != nullptr
-                                   ? NameNotationFromWidgetText(QString::fromUtf16(row.prefix))
+                                   ? TypedTextFromWidgetText(QString::fromUtf16(row.prefix))
                                    : "");
     const std::u16string typed = row.typed;
     InstallPromptRoutine([&typed](QWidget*) {
-      g_promptText = NameNotationFromWidgetText(QString::fromStdU16String(typed));
+      g_promptText = TypedTextFromWidgetText(QString::fromStdU16String(typed));
       return true;
     });
     const size_t mark = ui.desktop.Boxes().size();

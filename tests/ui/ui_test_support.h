@@ -15,8 +15,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
+// Every unit as written: a leading U+FEFF or U+FFFE stays.
 inline QString Q(const char16_t* text) {
-  return QString::fromUtf16(text);
+  return QString(reinterpret_cast<const QChar*>(text));
 }
 
 // The code page 936 form of a UTF-16 literal, as the store names controls.

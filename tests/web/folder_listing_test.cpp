@@ -172,6 +172,15 @@ TEST_F(FolderListingTest, ARealBackslashBeforeUIsListedAsItself) {
                                                    "b\\\\u0042\\x.txt"}));
 }
 
+TEST_F(FolderListingTest, ALineFeedInANameIsListedAsItself) {
+  UseTree(RemoteTree::FromPaths({"/a\nb.txt", "/c\r\nd.txt"}));
+  SetWorkingAccount("", Account().CookieText());
+  GetControlStore().SetChecked(kSortNameAscRadio, true);
+  LoadRootFolderTree(0);
+
+  EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"demo的网盘", "a\nb.txt", "c\r\nd.txt"}));
+}
+
 TEST_F(FolderListingTest, RootListingFillsTheTree) {
   UseTree(RemoteTree::FromPaths({"/docs/", U8(u8"/中文.txt"), "/a.mp3"}));
   SetWorkingAccount("", Account().CookieText());

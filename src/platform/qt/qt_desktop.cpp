@@ -48,7 +48,7 @@ const QString kBoxObjectName = QStringLiteral("quillmere_message_box");
 constexpr int kStopPollMs = 10;
 
 QString ToQString(std::string_view localText) {
-  return QString::fromStdU16String(DecodeToUtf16(localText, kCodePageLocal));
+  return QStringFromU16(DecodeToUtf16(localText, kCodePageLocal));
 }
 
 struct ButtonSpec {
@@ -188,6 +188,11 @@ void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QStri
   // Service replies and file names may begin with "<": never rich text.
   box->setTextFormat(Qt::PlainText);
   box->setText(text);
+  // A box may hold what the user has to take elsewhere (an address to open
+  // by hand, a path, the service's reply): its text can be selected and
+  // copied, by mouse and by keyboard. The label takes the focus only when
+  // clicked, so the keys still answer the box.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->setIcon(IconFor(type));
   int escapeResult = kBoxResultOk;
   const std::vector<ButtonSpec> choices = ButtonsFor(type, escapeResult);
@@ -402,7 +407,7 @@ int QtDesktop::ShowMessageBox(std::string_view caption, std::string_view text, i
 
 int QtDesktop::ShowMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes, int type,
                                    std::int64_t timeoutMs) {
-  return ShowBox(ToQString(caption), QString::fromStdU16String(DesktopUtf16Units(utf16Bytes)), type,
+  return ShowBox(ToQString(caption), QStringFromU16(DesktopUtf16Units(utf16Bytes)), type,
                  timeoutMs);
 }
 
@@ -431,7 +436,7 @@ void QtDesktop::SetStatusPanel(int panel, std::string_view text) {
 }
 
 void QtDesktop::SetStatusPanelUtf16(int panel, std::string_view utf16Bytes) {
-  PostStatus(panel, QString::fromStdU16String(DesktopUtf16Units(utf16Bytes)));
+  PostStatus(panel, QStringFromU16(DesktopUtf16Units(utf16Bytes)));
 }
 
 void QtDesktop::PostStatus(int panel, QString text) {

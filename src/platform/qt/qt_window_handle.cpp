@@ -96,8 +96,8 @@ std::u16string U16FromQString(const QString& text) {
                         static_cast<size_t>(text.size()));
 }
 
-QString QStringFromU16(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+QString QStringFromU16(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 void RunOnUiThreadAndWait(const std::function<void()>& work) {

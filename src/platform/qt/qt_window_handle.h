@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/window_handle.h"
 
@@ -19,7 +20,10 @@ QWidget* WidgetOf(WindowHandle handle);
 QString QStringFromCp936(const std::string& text);
 std::string Cp936FromQString(const QString& text);
 std::u16string U16FromQString(const QString& text);
-QString QStringFromU16(const std::u16string& text);
+// Every unit as given. Qt's own UTF-16 readers take a leading U+FEFF for a
+// byte-order mark and drop it, and a leading U+FFFE for a swapped one and swap
+// every unit; a name or a typed text may begin with either.
+QString QStringFromU16(std::u16string_view text);
 
 // For callers without an object of their own: the route of ui_thread.h bound
 // to the application object. RunOnUiThreadAndWait waits for `work`;
