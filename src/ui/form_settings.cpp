@@ -303,13 +303,14 @@ void SaveFormSettings(ControlStore& mainStore) {
     return;
   }
   path = ReplaceAllText(path + ".ini", ".ini.ini", ".ini");
-  if (FileExists(path) &&
+  // The file the user named, every character of its name kept.
+  const std::string file = FileSystemPathFromNotation(path);
+  if (FileSystemFileExists(file) &&
       ShowTimedMessageBox(kNoticeCaption, "此文件已存在，是否覆盖？", kOverwriteTimeoutMs,
                           kBoxYesNo | kBoxIconWarning) != kBoxResultYes) {
     return;
   }
   const FormWindow window = MainFormWindow(mainStore);
-  const std::string file = FileSystemPathFromText(path);
   ProfileFile profile;
   bool saved = profile.Load(file);
   if (saved) {
@@ -334,7 +335,7 @@ void LoadFormSettings(ControlStore& mainStore) {
   // Only a file that holds at least one of the three sections is taken for a
   // settings file; anything else changes no control.
   ProfileFile profile;
-  const bool isSettingsFile = profile.Load(FileSystemPathFromText(path)) &&
+  const bool isSettingsFile = profile.Load(FileSystemPathFromNotation(path)) &&
                               (profile.HasSection(Info(FormFamily::kRadio).prefix) ||
                                profile.HasSection(Info(FormFamily::kCheck).prefix) ||
                                profile.HasSection(Info(FormFamily::kEdit).prefix));

@@ -22,8 +22,10 @@
 // boxes held, the notation of remote names: they load showing what they
 // showed, every character a name holds.
 //
-// Paths are code page 936 texts. Everything runs on the user-interface thread
-// (SaveFormSettings and LoadFormSettings show dialogs).
+// Paths are code page 936 texts; the path chosen in a dialog is held in the
+// notation of typed text, every character of its names kept. Everything runs
+// on the user-interface thread (SaveFormSettings and LoadFormSettings show
+// dialogs).
 
 #include <string>
 #include <vector>
