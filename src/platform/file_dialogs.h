@@ -8,8 +8,9 @@
 // silent headless one until anything else is installed, which cancels every
 // dialog. Texts are code page 936, but for the folder a file dialog starts in
 // and the paths it chooses, which are the file system's own (UTF-8, "/"
-// between levels), so that no character of a name is lost. Dialogs are modal and block the caller until
-// they close; call them on the user-interface thread.
+// between levels), so that no character of a name is lost. Dialogs are modal
+// and block the caller until they close; call them on the user-interface
+// thread.
 
 #include <cstdint>
 #include <functional>

@@ -100,7 +100,8 @@ int ReadFamilyFromPath(const FormWindow& window, const std::string& path, FormFa
 // and quote marks hold them and a typed mark reads back as typed; then the
 // marks.
 std::string EditTextValue(const std::string& text) {
-  const std::string escaped = ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
+  const std::string escaped =
+      ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
   return ProfileValueReadingBackExactly(EncodeEditText(escaped));
 }
 

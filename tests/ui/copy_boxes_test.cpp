@@ -28,8 +28,8 @@ namespace {
 
 // How the boxes come by their texts.
 enum class Way {
-  kAsSet,           // typed, or chosen in the tree's menu
-  kSavedAndLoaded,  // then saved to a settings file and loaded back
+  kAsSet,            // typed, or chosen in the tree's menu
+  kSavedAndLoaded,   // then saved to a settings file and loaded back
   kThisVersionFile,  // loaded from the lines the version that marked typed text wrote
   kEarlierFile,      // loaded from the lines an earlier version wrote
 };
@@ -76,8 +76,8 @@ class CopyBoxesTest : public ServiceTest {
   // would make them.
   int Item(const std::string& path, bool folder) {
     if (m_items.empty()) {
-      m_items["/"] = GetFolderTree().Add(-1, TextToUtf16("demo的网盘", true), kRootImage,
-                                         kRootItemData);
+      m_items["/"] =
+          GetFolderTree().Add(-1, TextToUtf16("demo的网盘", true), kRootImage, kRootItemData);
     }
     if (const auto found = m_items.find(path); found != m_items.end()) {
       return found->second;
@@ -194,7 +194,8 @@ TEST_F(CopyBoxesTest, EachBoxShowsAndSendsEveryNameAsTheServiceHoldsIt) {
        u"/照片/旅行😀",
        {"/copysrc/a\\u0041.txt", U8(u8"/copysrc/😀.txt"), U8(u8"/copysrc/노래.mp3")},
        U8(u8"/照片/旅行😀"),
-       "[\"/copysrc/a\\\\u0041.txt\",\"/copysrc/\\uD83D\\uDE00.txt\",\"/copysrc/\\uB178\\uB798.mp3\"]",
+       "[\"/copysrc/a\\\\u0041.txt\",\"/copysrc/\\uD83D\\uDE00.txt\",\"/copysrc/"
+       "\\uB178\\uB798.mp3\"]",
        "/照片/旅行\\uD83D\\uDE00"},
   };
   for (const BoxRow& row : rows) {
