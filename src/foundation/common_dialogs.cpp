@@ -24,8 +24,9 @@ constexpr size_t kMaxInitialFileBytes = 254;
 // Room of a font's face name (32 bytes) less its terminator.
 constexpr size_t kMaxFaceNameBytes = 31;
 
+// The first path a dialog chose, as the program holds a chosen path.
 std::string FirstOrEmpty(const std::vector<std::string>& paths) {
-  return paths.empty() ? std::string() : paths.front();
+  return paths.empty() ? std::string() : NotationPathFromFileSystemPath(paths.front());
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ FileDialogRequest BaseRequest(FileDialogKind kind, bool preview, const std::stri
   request.preview = preview;
   request.title = title;
   request.filters = ParseDialogFilter(filter);
-  request.initialFolder = TextPathWithSlashes(initialFolder);
+  request.initialFolder = FileSystemPathFromText(initialFolder);
   return request;
 }
 
@@ -112,7 +113,7 @@ std::string CommonDialogs::OpenFiles(bool preview, const std::string& title,
     if (!joined.empty()) {
       joined += "\r\n";
     }
-    joined += path;
+    joined += NotationPathFromFileSystemPath(path);
   }
   return joined;
 }

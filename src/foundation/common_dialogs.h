@@ -8,8 +8,9 @@
 // they are modal and run on the user-interface thread. Texts are code page 936.
 // A filter is "description|patterns|description|patterns...", for example
 // "文本文件|*.txt". Every argument is optional: absent texts are empty, absent
-// flags off. A "\" between the levels of an initial folder reaches the dialog
-// as "/".
+// flags off. An initial folder reaches the dialog as the file system's path
+// (FileSystemPathFromText: a "\" between levels as "/", the run directory
+// under its own name).
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,10 @@ class CommonDialogs {
   CommonDialogs(const CommonDialogs& other);
   CommonDialogs& operator=(const CommonDialogs&) = delete;
 
-  // The chosen path, or the empty text when cancelled. The initial file name
-  // is cut to 254 bytes.
+  // The chosen path, or the empty text when cancelled. A chosen path is held
+  // in the notation of typed text, every character kept
+  // (NotationPathFromFileSystemPath); FileSystemPathFromNotation gives the
+  // file system's path back. The initial file name is cut to 254 bytes.
   std::string OpenFile(bool preview = false, const std::string& title = {},
                        const std::string& initialFile = {}, const std::string& filter = {},
                        const std::string& initialFolder = {},
@@ -54,8 +57,8 @@ class CommonDialogs {
                        const std::string& initialFolder = {},
                        const std::string& defaultExtension = {}, bool overwritePrompt = false,
                        bool pathMustExist = false, bool keepCurrentFolder = false);
-  // The chosen paths joined by CR LF (no line break after the last), or the
-  // empty text.
+  // The chosen paths, held as above, joined by CR LF (no line break after the
+  // last), or the empty text.
   std::string OpenFiles(bool preview = false, const std::string& title = {},
                         const std::string& filter = {}, const std::string& initialFolder = {});
   // `confirmed`, when given, tells whether the user confirmed. The face name is

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/unicode_notation.h"
 #include "platform/code_page_codec.h"
 
 namespace {
@@ -78,12 +79,10 @@ std::string TextFromFileSystemPath(std::string_view utf8Path) {
   return Utf8ToCp936(utf8Path);
 }
 
-std::string TextPathWithSlashes(std::string_view path) {
-  std::string result(path);
-  for (size_t i = 0; i < result.size(); i += Cp936CharLength(result, i)) {
-    if (result[i] == '\\') {
-      result[i] = '/';
-    }
-  }
-  return result;
+std::string NotationPathFromFileSystemPath(std::string_view utf8Path) {
+  return TypedTextNotation(DecodeToUtf16(utf8Path, kCodePageUtf8));
+}
+
+std::string FileSystemPathFromNotation(std::string_view path) {
+  return EncodeFromUtf16(TypedTextUnits(path), kCodePageUtf8);
 }

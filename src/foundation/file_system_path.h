@@ -26,9 +26,14 @@ std::string FileSystemPathFromWide(std::string_view utf16Bytes);
 void SetExactFolderPrefix(const std::string& utf8Folder);
 // A UTF-8 name or path from the file system to code page 936 text.
 std::string TextFromFileSystemPath(std::string_view utf8Path);
-// The code page 936 path with every "\" between levels written as "/" (for
-// the places that hand a path text on unconverted, such as a dialog's folder).
-std::string TextPathWithSlashes(std::string_view path);
+// A path the user chose (a file dialog's answer, the file system's own UTF-8
+// path) as the program holds it: in the notation of typed text
+// (TypedTextNotation), so that every character of every name is kept; a path
+// that code page 936 holds whole is its plain text.
+std::string NotationPathFromFileSystemPath(std::string_view utf8Path);
+// Such a path back to the file system's UTF-8 path, exactly: unlike the path
+// texts above, a "\" in it is a character of a name, never a separator.
+std::string FileSystemPathFromNotation(std::string_view path);
 
 // True for "/" and "\".
 inline bool IsPathSeparator(char c) {

@@ -75,8 +75,7 @@ bool FileExistsOnDisk(const std::string& utf8Path) {
     return false;
   }
   if (!IsWildcardName(name)) {
-    struct stat info {};
-    return stat(utf8Path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return FileSystemFileExists(utf8Path);
   }
   std::string pattern = TextFromFileSystemPath(name);
   for (const std::string& entry : FolderEntries(folder.empty() ? "." : folder)) {
@@ -197,8 +196,17 @@ bool FileExistsWide(std::string_view utf16Bytes) {
 }
 
 std::string ReadFileBytes(std::string_view path) {
+  return ReadFileSystemFile(FileSystemPathFromText(path));
+}
+
+bool FileSystemFileExists(const std::string& fileSystemPath) {
+  struct stat info {};
+  return !fileSystemPath.empty() && stat(fileSystemPath.c_str(), &info) == 0 &&
+         !S_ISDIR(info.st_mode);
+}
+
+std::string ReadFileSystemFile(const std::string& fileSystemPath) {
   std::string bytes;
-  const std::string fileSystemPath = FileSystemPathFromText(path);
   if (const MemoryFiles* memory = InstalledMemoryFiles()) {
     bytes = memory->Read(fileSystemPath).value_or(std::string());
   } else if (std::ifstream file(fileSystemPath, std::ios::binary); file) {

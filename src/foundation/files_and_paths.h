@@ -39,6 +39,13 @@ std::string ReadFileTextToZero(std::string_view path);
 // Every byte of the file; empty when the file is missing or unreadable.
 std::string ReadFileBytes(std::string_view path);
 
+// A path in the file system's own form (UTF-8, "/" between levels, as
+// FileSystemPathFromNotation gives a path the user chose): true when it names
+// an existing entry that is not a directory, the name taken as it stands ("*"
+// and "?" are characters); and every byte of that file.
+bool FileSystemFileExists(const std::string& fileSystemPath);
+std::string ReadFileSystemFile(const std::string& fileSystemPath);
+
 // Moves or renames a file. False when IsValidTargetPath refuses the target,
 // when the target already exists (it is never replaced) or when the move fails.
 bool MoveFileChecked(std::string_view source, std::string_view target);

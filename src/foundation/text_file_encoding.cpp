@@ -1,25 +1,12 @@
 #include "foundation/text_file_encoding.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "foundation/file_system_path.h"
+#include "foundation/files_and_paths.h"
 #include "platform/code_page_codec.h"
-#include "platform/memory_files.h"
 #include "platform/text_statistics.h"
 
 namespace {
-
-std::string ReadWholeFile(std::string_view path) {
-  const std::string fileSystemPath = FileSystemPathFromText(path);
-  if (const MemoryFiles* memory = InstalledMemoryFiles())
-    return memory->Read(fileSystemPath).value_or(std::string());
-  std::ifstream in(fileSystemPath, std::ios::binary);
-  if (!in)
-    return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
@@ -67,7 +54,10 @@ bool StartsWith(std::string_view data, std::string_view prefix) {
 }  // namespace
 
 int DetectTextFileEncoding(std::string_view path) {
-  const std::string data = ReadWholeFile(path);
+  return DetectTextEncoding(ReadFileBytes(path));
+}
+
+int DetectTextEncoding(std::string_view data) {
   if (data.size() >= 3 && StartsWith(data, "\xEF\xBB")) {
     if (static_cast<unsigned char>(data[2]) == 0xBF)
       return kTextFileUtf8;

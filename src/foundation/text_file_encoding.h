@@ -23,6 +23,8 @@ inline constexpr int kTextFileLocal = 4;
 // without a mark, then UTF-8 (LooksLikeUtf8); anything else, an empty or
 // unreadable file included, is local text. Reads the whole file; any thread.
 int DetectTextFileEncoding(std::string_view path);
+// The same classification of a file's bytes already read.
+int DetectTextEncoding(std::string_view data);
 
 // True when `bytes` start with the UTF-8 byte-order mark, or are valid UTF-8
 // throughout and hold at least one non-ASCII character. Empty and pure ASCII

@@ -37,7 +37,7 @@ std::string EscapeToUnicodeNotation(const std::string& utf16Bytes, bool keepLett
 // except for the characters it lacks. With escapeBackslashU, a backslash that
 // is followed by "u" is written "\u005C", so that DecodeUnicodeEscapes gives
 // back exactly the code units (the program's path texts); without it the text
-// is for a JSON string or a box, whose own escapes keep such a backslash.
+// is for a JSON string, whose own escapes keep such a backslash.
 std::string EscapeBeyondCodePage(const std::string& utf16Bytes, bool escapeBackslashU);
 
 // A typed text (an edit box, a keyword, a rule text) as the program holds it:
@@ -54,7 +54,8 @@ std::string TypedTextNotation(std::u16string_view units);
 // (a typed "?" stays "?", a typed "\u0041" the six characters).
 std::u16string TypedTextUnits(std::string_view text);
 
-// The reading of such a text for the eye: code page 936 text to UTF-16 code
+// The reading of such a text for the eye (what the copy boxes of earlier
+// versions showed of the names they held): code page 936 text to UTF-16 code
 // units in which each "\u" and four hex digits that write a character code
 // page 936 cannot hold (two such escapes for a surrogate pair) becomes that
 // character; everything else stands as it is. EscapeBeyondCodePage of the

@@ -15,11 +15,11 @@
 #include "foundation/thread_start.h"
 #include "web/account_session.h"
 
-// The source list of a box text: the elements of a JSON list, or, when the
-// text holds no JSON list, its comma-separated entries (empty ones dropped).
-// Each element comes out exactly: plain text when code page 936 holds it,
-// else with the characters it lacks in backslash-u notation (as
-// GetRemoteTreeNodePath writes a path).
+// The source list of a box text (typed text, TypedTextNotation): the elements
+// of the JSON list typed, or, when the text holds no JSON list, its
+// comma-separated entries (empty ones dropped). Each element comes out
+// exactly: plain text when code page 936 holds it, else with the characters it
+// lacks in backslash-u notation (as GetRemoteTreeNodePath writes a path).
 TextArray ReadCopySourceList(const std::string& text);
 
 // The sources of the box's text as the start question lists them: each name

@@ -24,11 +24,11 @@ namespace {
 constexpr int kNoticeTimeoutMs = 10000;
 constexpr int kQuestionTimeoutMs = 30000;
 
-// The box keeps its JSON list in the program's text: the characters code page
-// 936 lacks as JSON escapes ("\uD83D\uDE00"), which read back exactly and which
-// the box shows as the characters themselves.
+// The box holds what is typed into it as typed text (TypedTextNotation): its
+// JSON list is written so, each name as the service holds it, and the box
+// shows the list's JSON text.
 std::string ListBoxText(const JsonDocument& list) {
-  return EscapeBeyondCodePage(list.GetJsonTextW(""), false);
+  return TypedTextNotation(LeBytesToUtf16(list.GetJsonTextW("")));
 }
 
 std::string ElementPath(int i) {
@@ -44,10 +44,12 @@ bool Listed(const TextArray& sources, const std::string& path) {
 namespace {
 
 // The sources of the box's text as ReadCopySourceList gives them; true when
-// the text is a JSON list.
+// the text is a JSON list. The list is read from the characters typed, so its
+// own escapes ("\\" in a name holding a backslash) are the only ones read.
 bool ParseCopySourceList(const std::string& text, TextArray& sources) {
   JsonDocument list;
-  if (list.Parse(text) && list.GetType("") == static_cast<int>(JsonNodeType::Array)) {
+  if (list.ParseW(Utf16ToLeBytes(TypedTextUnits(text))) &&
+      list.GetType("") == static_cast<int>(JsonNodeType::Array)) {
     const int count = list.GetCount("");
     for (int i = 0; i < count; ++i) {
       sources.push_back(EscapeBeyondCodePage(list.GetTextW(ElementPath(i)), true));
@@ -118,8 +120,8 @@ void OnAddCopySourceSelected() {
   list.Parse("[]");
   const std::string append = TextToUtf16("[]", true);
   for (const std::string& source : sources) {
-    list.SetStringW(append, Utf8TextToUtf16(RemoteNameUtf8(source)));
+    list.SetStringW(append, RemoteNameUtf16(source));
   }
-  list.SetStringW(append, Utf8TextToUtf16(RemoteNameUtf8(path)));
+  list.SetStringW(append, RemoteNameUtf16(path));
   store.SetText(kCopySourcesEdit, ListBoxText(list));
 }

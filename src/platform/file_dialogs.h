@@ -6,8 +6,11 @@
 // Implementations: the Qt one (platform/qt/qt_file_dialogs.h), installed by
 // main(); ScriptedFileDialogs (platform/scripted_file_dialogs.h) for tests; a
 // silent headless one until anything else is installed, which cancels every
-// dialog. Texts are code page 936. Dialogs are modal and block the caller until
-// they close; call them on the user-interface thread.
+// dialog. Texts are code page 936, but for the folder a file dialog starts in
+// and the paths it chooses, which are the file system's own (UTF-8, "/"
+// between levels), so that no character of a name is lost. Dialogs are modal
+// and block the caller until they close; call them on the user-interface
+// thread.
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +31,7 @@ struct FileDialogRequest {
   bool preview = false;
   std::string title;  // empty: the dialog's own title
   std::string initialFile;
-  std::string initialFolder;
+  std::string initialFolder;  // the file system's UTF-8 path
   std::string defaultExtension;
   std::vector<FileDialogFilter> filters;
   bool createPrompt = false;       // open: offer to create a missing file
@@ -75,7 +78,8 @@ struct WideOpenFileName {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  // The chosen paths (one for kOpen and kSave), empty when cancelled.
+  // The chosen paths (one for kOpen and kSave) as the file system's UTF-8
+  // paths, empty when cancelled.
   virtual std::vector<std::string> ShowFileDialog(const FileDialogRequest& request) = 0;
   // True when the user confirmed; `answer` is filled only then.
   virtual bool ShowFontDialog(const FontDialogRequest& request, FontDialogAnswer& answer) = 0;

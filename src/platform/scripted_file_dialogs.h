@@ -26,8 +26,8 @@ class ScriptedFileDialogs final : public FileDialogs {
 
   explicit ScriptedFileDialogs(FailureReporter reporter = {}) : m_reporter(std::move(reporter)) {}
 
-  // The next file dialog (open, save or open-many) chooses `paths`; an empty
-  // list cancels it.
+  // The next file dialog (open, save or open-many) chooses `paths` (UTF-8, as
+  // the file system names them); an empty list cancels it.
   void AnswerNextFile(std::vector<std::string> paths);
   // The next font dialog confirms `answer`, or is cancelled (nullopt).
   void AnswerNextFont(std::optional<FontDialogAnswer> answer);

@@ -83,28 +83,18 @@ void SetRadioChecked(QRadioButton* radio, bool checked) {
 
 // The text of a control as the store holds it and as the widget shows it: an
 // edit box holds what is typed into it as typed text (every character kept,
-// a typed backslash-u escaped), a box marked with kNotationTextProperty the
-// notation of the names it lists, and a label code page 936.
-bool KeepsNamesWhole(const QWidget* widget) {
-  return widget->property(kNotationTextProperty).toBool();
-}
-
+// a typed backslash-u escaped), the boxes of remote paths too, and a label
+// code page 936.
 bool IsEditBox(const QWidget* widget) {
   return qobject_cast<const QLineEdit*>(widget) != nullptr ||
          qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
 }
 
 std::string StoreText(const QWidget* widget, const QString& text) {
-  if (KeepsNamesWhole(widget)) {
-    return NotationFromWidgetText(text);
-  }
   return IsEditBox(widget) ? TypedTextFromWidgetText(text) : Cp936FromWidgetText(text);
 }
 
 QString ShownText(const QWidget* widget, std::string_view text) {
-  if (KeepsNamesWhole(widget)) {
-    return WidgetTextFromNotation(text);
-  }
   return IsEditBox(widget) ? WidgetTextFromTypedText(text) : WidgetTextFromCp936(text);
 }
 

@@ -17,12 +17,11 @@
 // check boxes and radio buttons (caption, tick), edit boxes and labels (text:
 // an edit box's text is held as typed text, ui/qt_text.h
 // TypedTextFromWidgetText, so every character typed reaches the store and
-// a program write in that form shows as the characters; an edit box marked
-// with kNotationTextProperty keeps remote names whole; a label's text is code
-// page 936), group boxes (caption), the tab control (selection: page), list views
-// (selection: row; items: one per row, the columns joined by a tab). Tree
-// views bind enabled and visible only; their items are kept by the tree's own
-// code.
+// a program write in that form shows as the characters, the boxes of remote
+// paths included; a label's text is code page 936), group boxes (caption),
+// the tab control (selection: page), list views (selection: row; items: one
+// per row, the columns joined by a tab). Tree views bind enabled and visible
+// only; their items are kept by the tree's own code.
 //
 // Create and destroy on the user-interface thread.
 
@@ -37,12 +36,6 @@
 
 class QTreeWidget;
 class QWidget;
-
-// A bool property of an edit box whose text keeps remote names whole: the
-// store holds the characters that code page 936 lacks in backslash-u notation
-// and the widget shows them as themselves (ui/qt_text.h,
-// WidgetTextFromNotation). Set before the binding is made.
-inline constexpr const char* kNotationTextProperty = "quillmereNotationText";
 
 // Joins the columns of a list row in the store's items.
 inline constexpr char kListColumnSeparator = '\t';

@@ -22,12 +22,24 @@ constexpr const char* kQuoteMark = "#引号";
 constexpr const char* kTrue = "真";
 constexpr const char* kFalse = "假";
 constexpr const char* kCookiesBox = "编辑框_百度cookies";
-// The section and key that tell a file whose edit values are written in the
-// notation of typed text; files of earlier versions lack them, and their
-// values are code page 936 text as typed.
+// The section and keys that tell a file whose edit values are written in the
+// notation of typed text: "编辑框" for the boxes of typed words, "复制框" for
+// the copy job's two boxes as well. Files of earlier versions lack them (see
+// EditValueForm).
 constexpr const char* kTextFormSection = "文本记法";
 constexpr const char* kTextFormKey = "编辑框";
+constexpr const char* kNameBoxFormKey = "复制框";
 constexpr const char* kTextFormNotation = "反斜杠u";
+// The escapes that a typed ">" and "#" are written as, so that only the marks
+// of a value hold them.
+constexpr const char* kGreaterEscape = "\\u003E";
+constexpr const char* kHashEscape = "\\u0023";
+
+// The two boxes that earlier versions held in the notation of remote names
+// (the characters code page 936 lacks as backslash-u escapes, a typed
+// backslash-u as it stands) instead of as typed text.
+constexpr const char* kCopySourcesBox = "编辑框_被复制对象";
+constexpr const char* kCopyDestinationBox = "编辑框_复制到目标位置";
 
 constexpr const char* kFileFilter = "改名参数界面配置ini文件|*.ini";
 constexpr const char* kNoticeCaption = "提示";
@@ -88,18 +100,70 @@ int ReadFamilyFromPath(const FormWindow& window, const std::string& path, FormFa
 // and quote marks hold them and a typed mark reads back as typed; then the
 // marks.
 std::string EditTextValue(const std::string& text) {
-  const std::string escaped = ReplaceAllText(ReplaceAllText(text, ">", "\\u003E"), "#", "\\u0023");
+  const std::string escaped =
+      ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
   return ProfileValueReadingBackExactly(EncodeEditText(escaped));
 }
 
-// The edit text of a value: a value in notation as it is (in its shortest
-// form), a value of an earlier version as the code page 936 text it holds, a
-// backslash-u in it being those characters. Line breaks as an edit box gives
-// them (an escaped lone CR or LF among them).
-std::string EditTextFromValue(const std::string& value, bool notation) {
+// How a file holds its edit values.
+enum class EditValueForm {
+  // An earlier version's: code page 936 text as typed, a backslash-u in it
+  // being those characters; the copy boxes in the notation of names.
+  kEarlier,
+  // Typed text in notation, ">" and "#" escaped; the copy boxes still in the
+  // notation of names, escaped the same way.
+  kTypedButNameBoxes,
+  // Every box in the notation of typed text.
+  kTyped,
+};
+
+EditValueForm FormOfFile(const ProfileFile& file) {
+  if (file.Read(kTextFormSection, kTextFormKey) != kTextFormNotation) {
+    return EditValueForm::kEarlier;
+  }
+  return file.Read(kTextFormSection, kNameBoxFormKey) == kTextFormNotation
+             ? EditValueForm::kTyped
+             : EditValueForm::kTypedButNameBoxes;
+}
+
+bool HeldNamesBefore(std::string_view box) {
+  return box == kCopySourcesBox || box == kCopyDestinationBox;
+}
+
+// What a copy box of an earlier version showed, as code units: its escapes of
+// the characters code page 936 lacks as those characters, every other text as
+// it stands. The destination held a path as the tree gives it, where a
+// backslash before "u" is escaped ("\u005Cu"): that is the backslash.
+std::u16string EarlierNameBoxUnits(std::string_view box, std::string_view text) {
+  std::u16string units = DecodeEscapesBeyondCodePage(text);
+  if (box != kCopyDestinationBox) {
+    return units;
+  }
+  constexpr std::u16string_view kEscapedBackslashU = u"\\u005Cu";
+  for (size_t at = units.find(kEscapedBackslashU); at != std::u16string::npos;
+       at = units.find(kEscapedBackslashU, at + 2)) {
+    units.replace(at, kEscapedBackslashU.size(), u"\\u");
+  }
+  return units;
+}
+
+// The edit text of box `box` from its value in a file of form `form`, as
+// typed text in its shortest notation. Line breaks as an edit box gives them
+// (an escaped lone CR or LF among them).
+std::string EditTextFromValue(const std::string& value, EditValueForm form, std::string_view box) {
   const std::string text = DecodeEditText(value);
-  return NormalizeToCrLf(
-      TypedTextNotation(notation ? TypedTextUnits(text) : DecodeToUtf16(text, kCodePageLocal)));
+  std::u16string units;
+  if (HeldNamesBefore(box) && form != EditValueForm::kTyped) {
+    // The writer that marked typed text escaped the marks in these too.
+    units = EarlierNameBoxUnits(
+        box, form == EditValueForm::kEarlier
+                 ? text
+                 : ReplaceAllText(ReplaceAllText(text, kGreaterEscape, ">"), kHashEscape, "#"));
+  } else {
+    units = form == EditValueForm::kEarlier ? DecodeToUtf16(text, kCodePageLocal)
+                                            : TypedTextUnits(text);
+  }
+  return NormalizeToCrLf(TypedTextNotation(units));
 }
 
 void Notice(const char* text, int icon) {
@@ -158,8 +222,8 @@ int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily fami
   const FamilyInfo info = Info(family);
   // Edit values of an earlier version that stay (excluded boxes) are turned
   // into notation with the rest, so they keep their meaning.
-  const bool earlierValues =
-      info.isEdit && file.Read(kTextFormSection, kTextFormKey) != kTextFormNotation;
+  const EditValueForm form = FormOfFile(file);
+  const bool earlierValues = info.isEdit && form != EditValueForm::kTyped;
   int found = 0;
   for (const std::string& name : window.controlNames) {
     if (!name.starts_with(info.prefix)) {
@@ -168,7 +232,7 @@ int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily fami
     ++found;
     if (!IsControlNotExcluded(exclusions, name)) {
       if (const std::string kept = file.Read(info.prefix, name); earlierValues && !kept.empty()) {
-        file.Write(info.prefix, name, EditTextValue(EditTextFromValue(kept, false)));
+        file.Write(info.prefix, name, EditTextValue(EditTextFromValue(kept, form, name)));
       }
       continue;
     }
@@ -178,14 +242,14 @@ int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily fami
   }
   if (info.isEdit) {
     file.Write(kTextFormSection, kTextFormKey, kTextFormNotation);
+    file.Write(kTextFormSection, kNameBoxFormKey, kTextFormNotation);
   }
   return found;
 }
 
 int ReadFormFamily(const FormWindow& window, const ProfileFile& file, FormFamily family) {
   const FamilyInfo info = Info(family);
-  const bool notation =
-      info.isEdit && file.Read(kTextFormSection, kTextFormKey) == kTextFormNotation;
+  const EditValueForm form = FormOfFile(file);
   int found = 0;
   for (const std::string& name : window.controlNames) {
     if (!name.starts_with(info.prefix)) {
@@ -197,7 +261,7 @@ int ReadFormFamily(const FormWindow& window, const ProfileFile& file, FormFamily
       continue;
     }
     if (info.isEdit) {
-      window.store.SetText(name, EditTextFromValue(value, notation));
+      window.store.SetText(name, EditTextFromValue(value, form, name));
     } else {
       window.store.SetChecked(name, value != kFalse);
     }
@@ -240,13 +304,14 @@ void SaveFormSettings(ControlStore& mainStore) {
     return;
   }
   path = ReplaceAllText(path + ".ini", ".ini.ini", ".ini");
-  if (FileExists(path) &&
+  // The file the user named, every character of its name kept.
+  const std::string file = FileSystemPathFromNotation(path);
+  if (FileSystemFileExists(file) &&
       ShowTimedMessageBox(kNoticeCaption, "此文件已存在，是否覆盖？", kOverwriteTimeoutMs,
                           kBoxYesNo | kBoxIconWarning) != kBoxResultYes) {
     return;
   }
   const FormWindow window = MainFormWindow(mainStore);
-  const std::string file = FileSystemPathFromText(path);
   ProfileFile profile;
   bool saved = profile.Load(file);
   if (saved) {
@@ -271,7 +336,7 @@ void LoadFormSettings(ControlStore& mainStore) {
   // Only a file that holds at least one of the three sections is taken for a
   // settings file; anything else changes no control.
   ProfileFile profile;
-  const bool isSettingsFile = profile.Load(FileSystemPathFromText(path)) &&
+  const bool isSettingsFile = profile.Load(FileSystemPathFromNotation(path)) &&
                               (profile.HasSection(Info(FormFamily::kRadio).prefix) ||
                                profile.HasSection(Info(FormFamily::kCheck).prefix) ||
                                profile.HasSection(Info(FormFamily::kEdit).prefix));

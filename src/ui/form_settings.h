@@ -15,12 +15,17 @@
 // code page 936 lacks, and a backslash before "u", in backslash-u notation.
 // They are written so, with every typed ">" and "#" as an escape as well (so a
 // typed "><br><" or "#引号" is no mark), and the section [文本记法] holds
-// "编辑框=反斜杠u".
-// A file without that key (an earlier version's) holds code page 936 text as
-// typed: a backslash-u in it loads as those characters.
+// "编辑框=反斜杠u" and "复制框=反斜杠u".
+// A file without the first key (an earlier version's) holds code page 936
+// text as typed: a backslash-u in it loads as those characters. In a file
+// without the second, the copy job's two boxes hold what those versions'
+// boxes held, the notation of remote names: they load showing what they
+// showed, every character a name holds.
 //
-// Paths are code page 936 texts. Everything runs on the user-interface thread
-// (SaveFormSettings and LoadFormSettings show dialogs).
+// Paths are code page 936 texts; the path chosen in a dialog is held in the
+// notation of typed text, every character of its names kept. Everything runs
+// on the user-interface thread (SaveFormSettings and LoadFormSettings show
+// dialogs).
 
 #include <string>
 #include <vector>

@@ -81,10 +81,12 @@ void ImportKeywordsFromTextFile(ControlStore& store, const std::string& path) {
       return;
     }
   }
-  // The words as typed text is held, every character of the file kept.
-  const std::string bytes = ReadFileTextToZero(chosen);
+  // The words as typed text is held, every character of the file kept; the
+  // file is the one named, every character of its name kept.
+  const std::string all = ReadFileSystemFile(FileSystemPathFromNotation(chosen));
+  const std::string_view bytes = std::string_view(all).substr(0, all.find('\0'));
   const std::string text = RemoveBlankLines(
-      TypedTextNotation(DetectTextFileEncoding(chosen) == kTextFileUtf8
+      TypedTextNotation(DetectTextEncoding(all) == kTextFileUtf8
                             ? DecodeToUtf16(SkipUtf8ByteOrderMark(bytes), kCodePageUtf8)
                             : DecodeToUtf16(bytes, kCodePageLocal)));
   const std::string current = store.Text(kReplacementWordsEdit);

@@ -37,10 +37,11 @@ void LoadKeywordRules(ControlStore& store);
 // were. User-interface thread.
 void SaveKeywordRules(ControlStore& store);
 
-// Appends the lines of the text file at path to the replacement words and
-// reports their count without duplicates. An empty path asks for the file
-// (text files, starting in the program's folder); a cancelled dialog ends
-// without a message. User-interface thread.
+// Appends the lines of the text file at path (held as a chosen path is, in the
+// notation of typed text: file_system_path.h FileSystemPathFromNotation) to
+// the replacement words and reports their count without duplicates. An empty
+// path asks for the file (text files, starting in the program's folder); a
+// cancelled dialog ends without a message. User-interface thread.
 void ImportKeywordsFromTextFile(ControlStore& store, const std::string& path);
 
 // Appends the new-rule template to the specified rules, once.

@@ -9,6 +9,8 @@
 #include "data/program_wide_objects.h"
 #include "foundation/file_drop_target.h"
 #include "foundation/screen_scaling.h"
+#include "foundation/unicode_notation.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/qt/qt_window_handle.h"
 #include "ui/clickable_label.h"
@@ -101,17 +103,19 @@ void KeywordRulesWindow::OnCreated() {
     RescaleWindowForDpi(WindowHandleOf(this), kDesignDpi);
   }
   std::thread([store = m_store] { LoadKeywordRules(*store); }).detach();
-  const auto routine = [window = QPointer<KeywordRulesWindow>(this)](const std::string& path) {
+  // Paths arrive whole (UTF-16) and are held as a chosen path is, so no
+  // character of a file's name is lost.
+  const auto routine = [window = QPointer<KeywordRulesWindow>(this)](const std::string& utf16) {
     if (window != nullptr) {
-      window->OnKeywordFileDropped(path);
+      window->OnKeywordFileDropped(TypedTextNotation(LeBytesToUtf16(utf16)));
     }
   };
   const auto handleOf = [this](const char16_t* name) {
     return WindowHandleOf(findChild<QWidget*>(QtText(name)));
   };
-  g_keywordEditDropTarget.Register(handleOf(u"编辑框2"), routine, false);
-  g_keywordLabelDropTarget.Register(handleOf(u"透明标签7"), routine, false);
-  g_keywordLabelDropTarget.Register(handleOf(u"透明标签2"), routine, false);
+  g_keywordEditDropTarget.Register(handleOf(u"编辑框2"), routine, true);
+  g_keywordLabelDropTarget.Register(handleOf(u"透明标签7"), routine, true);
+  g_keywordLabelDropTarget.Register(handleOf(u"透明标签2"), routine, true);
 }
 
 void KeywordRulesWindow::OnKeywordFileDropped(const std::string& path) {

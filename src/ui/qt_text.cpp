@@ -34,14 +34,6 @@ std::string Cp936FromWidgetText(const QString& text) {
   return EncodeFromUtf16(ProgramUnits(text), kCodePageLocal);
 }
 
-QString WidgetTextFromNotation(std::string_view text) {
-  return WidgetTextFromUnits(DecodeEscapesBeyondCodePage(text));
-}
-
-std::string NotationFromWidgetText(const QString& text) {
-  return EscapeBeyondCodePage(Utf16ToLeBytes(ProgramUnits(text)), false);
-}
-
 std::string TypedTextFromWidgetText(const QString& text) {
   return TypedTextNotation(ProgramUnits(text));
 }

@@ -17,15 +17,8 @@ QString WidgetTextFromCp936(std::string_view text);
 // then encoded to code page 936 (a character it cannot hold becomes "?").
 std::string Cp936FromWidgetText(const QString& text);
 
-// The texts of a box that keeps a name whole (a remote path): its program
-// text writes the characters code page 936 lacks in backslash-u notation
-// (EscapeBeyondCodePage), and the widget shows them as the characters
-// themselves; line breaks as above. Each gives back the other's text.
-QString WidgetTextFromNotation(std::string_view text);
-std::string NotationFromWidgetText(const QString& text);
-
-// A widget's text as the program holds a text typed into it (every edit box
-// but those that keep names whole, and the prompt): line breaks as above, the
+// A widget's text as the program holds a text typed into it (every edit box,
+// the boxes of remote paths included, and the prompt): line breaks as above, the
 // characters code page 936 lacks and a backslash before "u" in backslash-u
 // notation (TypedTextNotation), so the text reads back as exactly what was
 // typed (TypedTextUnits, RemoteNameUtf16).

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/file_system_path.h"
 #include "platform/code_page_codec.h"
 #include "platform/scripted_file_dialogs.h"
 #include "support/scripted_desktop_guard.h"
 
 namespace {
+
+std::string Utf8(std::u8string_view text) {
+  return std::string(text.begin(), text.end());
+}
 
 struct CommonDialogsTest : ::testing::Test {
   ScriptedFileDialogs dialogs{ReportToGtest};
@@ -39,7 +44,8 @@ TEST_F(CommonDialogsTest, SaveFileAsksWithTheFilterAndFolderAndGivesThePath) {
 
 TEST_F(CommonDialogsTest, InitialFoldersReachTheDialogWithSlashes) {
   // The windows compose run directory + "\renset"; a trail byte equal to "\"
-  // inside a double-byte character stays as it is.
+  // inside a double-byte character stays as it is. The dialog gets the file
+  // system's path (UTF-8).
   const std::string kTrailBackslash = "\x81\x5c";
   dialogs.AnswerNextFile({});
   dialogs.AnswerNextFile({});
@@ -48,7 +54,8 @@ TEST_F(CommonDialogsTest, InitialFoldersReachTheDialogWithSlashes) {
   common.OpenFile(false, "", "", "文本文件|*.txt", "/run/" + kTrailBackslash + "\\关键词");
   common.OpenFiles(false, "", "", "/run\\");
   EXPECT_EQ(dialogs.FileRequests()[0].initialFolder, "/run/renset");
-  EXPECT_EQ(dialogs.FileRequests()[1].initialFolder, "/run/" + kTrailBackslash + "/关键词");
+  EXPECT_EQ(dialogs.FileRequests()[1].initialFolder,
+            "/run/" + Cp936ToUtf8(kTrailBackslash) + "/" + Utf8(u8"关键词"));
   EXPECT_EQ(dialogs.FileRequests()[2].initialFolder, "/run/");
 }
 
@@ -63,9 +70,34 @@ TEST_F(CommonDialogsTest, CancelledDialogsGiveTheEmptyText) {
 
 TEST_F(CommonDialogsTest, OpenFilesJoinsPathsWithCrLf) {
   dialogs.AnswerNextFile({"/d/a.txt"});
-  dialogs.AnswerNextFile({"/d/a.txt", "/d/关键词.txt"});
+  dialogs.AnswerNextFile({"/d/a.txt", Utf8(u8"/d/关键词.txt")});
   EXPECT_EQ(common.OpenFiles(), "/d/a.txt");
   EXPECT_EQ(common.OpenFiles(), "/d/a.txt\r\n/d/关键词.txt");
+}
+
+// The dialogs answer with the file system's UTF-8 paths; the program holds a
+// chosen path in the notation of typed text, every character kept.
+TEST_F(CommonDialogsTest, ChosenPathsKeepEveryCharacter) {
+  struct Row {
+    const char* name;
+    std::string chosen;  // UTF-8
+    std::string held;
+  };
+  const Row rows[] = {
+      {"code page 936 holds it", Utf8(u8"/d/关键词.txt"), "/d/关键词.txt"},
+      {"Hangul and an emoji", Utf8(u8"/d/set-한😀.ini"), "/d/set-\\uD55C\\uD83D\\uDE00.ini"},
+      {"a backslash-u in a name", "/d/a\\u0041.ini", "/d/a\\u005Cu0041.ini"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dialogs.AnswerNextFile({row.chosen});
+    dialogs.AnswerNextFile({row.chosen});
+    dialogs.AnswerNextFile({row.chosen});
+    EXPECT_EQ(common.SaveFile(), row.held);
+    EXPECT_EQ(common.OpenFile(), row.held);
+    EXPECT_EQ(common.OpenFiles(), row.held);
+    EXPECT_EQ(FileSystemPathFromNotation(row.held), row.chosen);
+  }
 }
 
 TEST(DialogFilter, PairsDescriptionsWithPatterns) {

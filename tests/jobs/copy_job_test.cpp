@@ -250,8 +250,9 @@ TEST_F(CopyJobRunTest, AllLevelsAskedAndDeclinedStartsNothing) {
   EXPECT_THAT(Service().Requests(), IsEmpty());
 }
 
-// The source box holds a JSON list, the destination box a path as the tree
-// gives it; the question shows each name as the service holds it.
+// The boxes hold typed text: the source box a JSON list, the destination box
+// a path as the tree gives it; the question shows each name as the service
+// holds it.
 TEST_F(CopyJobRunTest, TheQuestionShowsEveryNameAsItIs) {
   struct Row {
     const char* name;
@@ -264,7 +265,7 @@ TEST_F(CopyJobRunTest, TheQuestionShowsEveryNameAsItIs) {
   const Row rows[] = {
       {"a folder named with a real backslash before u0041", "[\"/a/x.txt\"]", "/\\u005Cu0041", u"1",
        u"[\"/a/x.txt\"]", u"/\\u0041"},
-      {"a source named with a real backslash before uc0cc", "[\"/\\\\uc0cc\"]", "/d", u"1",
+      {"a source named with a real backslash before uc0cc", "[\"/\\\\u005Cuc0cc\"]", "/d", u"1",
        u"[\"/\\uc0cc\"]", u"/d"},
       {"Hangul and emoji", "[\"/\\uD55C \\uD83D\\uDE00.txt\",\"/中 it's%2B\"]",
        "/\\uBAA9 \\uD83C\\uDF88", u"2", u"[\"/\uD55C \U0001F600.txt\",\"/中 it's%2B\"]",

@@ -46,7 +46,7 @@ TEST(ControlBindingTest, WorkerWritesShowInTheWidgetsOnTheUiThread) {
       {"the copy boxes show every character of a path",
        [](ControlStore& s) {
          s.SetText(Cp(u"编辑框_复制到目标位置"), "/\\uD83D\\uDE00 " + Cp(u"夹"));
-         s.SetText(Cp(u"编辑框_被复制对象"), "[\"/\\uD55C.txt\",\"/a\\\\u0041\"]");
+         s.SetText(Cp(u"编辑框_被复制对象"), "[\"/\\uD55C.txt\",\"/a\\\\u005Cu0041\"]");
        },
        [](const MainWindow& w) {
          return w.ControlAs<QLineEdit>(u"编辑框_复制到目标位置")->text() == Q(u"/😀 夹") &&

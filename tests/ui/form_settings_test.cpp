@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -245,6 +246,63 @@ TEST_F(FormSettingsTest, OverwritingAsksAndKeepsExtraKeys) {
     ExpectLastBox("提示", "保存成功。", 64, 5000);
     EXPECT_EQ(content.rfind("[选择框]\r\n选择框_删除文件=真\r\n选择框_以后新增=真\r\n", 0), 0u);
     EXPECT_NE(content.find("[mine]\r\nx=1\r\n"), std::string::npos);
+  }
+}
+
+std::string Utf8(std::u8string_view text) {
+  return std::string(text.begin(), text.end());
+}
+
+// A name chosen in the dialog is the file on disk, every character kept: two
+// names that code page 936 cannot hold are two files (no question about the
+// other), a typed "?" is no pattern, a "\" is a character of the name, and each
+// file loads back as the one it is.
+TEST_F(FormSettingsTest, AChosenNameIsTheFileOnDisk) {
+  struct Row {
+    const char* name;
+    std::string chosen;  // in renset, UTF-8
+    std::string file;
+  };
+  const Row rows[] = {
+      {"Hangul and an emoji", Utf8(u8"set-한😀"), Utf8(u8"set-한😀.ini")},
+      {"others that code page 936 lacks as well", Utf8(u8"set-국😎"), Utf8(u8"set-국😎.ini")},
+      {"typed question marks", "set-??.ini", "set-??.ini"},
+      {"a name of Hangul only", Utf8(u8"한국.ini"), Utf8(u8"한국.ini")},
+      {"a backslash", "set\\u0041", "set\\u0041.ini"},
+  };
+  const std::string box = "编辑框_增加前缀内容";
+  // A file that "?" as a pattern would match, and that nobody chose.
+  WriteFile("renset/set-ab.ini", "[mine]\r\nx=1\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_store.SetText(box, row.name);
+    m_dialogs.AnswerNextFile({Path("renset/" + row.chosen)});
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    const size_t boxes = m_ui.desktop.Boxes().size();
+    SaveFormSettings(m_store);
+    ASSERT_EQ(m_ui.desktop.Boxes().size(), boxes + 1);  // no question about another file
+    ExpectLastBox("提示", "保存成功。", 64, 5000);
+    EXPECT_TRUE(std::filesystem::exists(Path("renset/" + row.file)));
+  }
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("renset"))) {
+    made.push_back(entry.path().filename().string());
+  }
+  std::sort(made.begin(), made.end());
+  std::vector<std::string> expected = {"set-ab.ini"};
+  for (const Row& row : rows) {
+    expected.push_back(row.file);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(made, expected);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_store.SetText(box, "changed");
+    m_dialogs.AnswerNextFile({Path("renset/" + row.file)});
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    LoadFormSettings(m_store);
+    ExpectLastBox("提示", "读取成功。", 64, 5000);
+    EXPECT_EQ(m_store.Text(box), row.name);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "jobs/rename_rules.h"
 #include "platform/code_page_codec.h"
 #include "platform/control_store.h"
+#include "platform/scripted_file_dialogs.h"
 #include "support/file_bytes.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
@@ -283,6 +284,36 @@ TEST_F(KeywordRulesTest, ImportTable) {
     const auto box = m_ui.desktop.Boxes().back();
     EXPECT_EQ(box.text, std::string("统一模式，要替换的关键词去重后数量：") + c.count);
     EXPECT_EQ(box.timeoutMs, 10000);
+  }
+}
+
+// A word list chosen in the dialog is read from the file named, whatever
+// characters its name holds: two names code page 936 cannot hold are two files.
+TEST_F(KeywordRulesTest, AWordListChosenInTheDialogIsTheFileNamed) {
+  struct Row {
+    const char* name;
+    std::u8string file;
+    std::string bytes;  // UTF-8
+    std::string words;
+  };
+  const Row rows[] = {
+      {"Hangul and an emoji", u8"词-한😀.txt", "\xEC\x95\x88\r\n", "\\uC548"},
+      {"others of the same lossy form", u8"词-국😎.txt", "\xF0\x9F\x98\x80\r\n", "\\uD83D\\uDE00"},
+      {"a backslash-u", u8"a\\u0041.txt", "x\r\n", "x"},
+  };
+  for (const Row& row : rows) {
+    WriteFile(std::string(row.file.begin(), row.file.end()), row.bytes);
+  }
+  ScriptedFileDialogs dialogs(ReportToGtest);
+  ScopedFileDialogs useDialogs(dialogs);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_store.SetText(kReplacementWordsEdit, "");
+    dialogs.AnswerNextFile({m_folder.Utf8(std::string(row.file.begin(), row.file.end()))});
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    ImportKeywordsFromTextFile(m_store, "");
+    EXPECT_EQ(m_store.Text(kReplacementWordsEdit), row.words);
+    EXPECT_EQ(m_ui.desktop.Boxes().back().text, "统一模式，要替换的关键词去重后数量：1");
   }
 }
 

@@ -205,6 +205,41 @@ TEST_F(KeywordRulesWindowTest, FilesDroppedOnTheThreePlacesAreImportedOneByOne) 
   EXPECT_FALSE(g_keywordLabelDropTarget.IsRegistered());
 }
 
+// A dropped file is the file named, whatever characters its name holds: two
+// names that code page 936 cannot hold are two files.
+TEST_F(KeywordRulesWindowTest, ADroppedFileIsTheFileNamed) {
+  ScriptedDesktopGuard ui;
+  QtDropTargetHost host;
+  ScopedDropTargetHost useHost(host);
+  const struct {
+    const char* name;
+    const char16_t* file;
+    const char* words;
+  } rows[] = {
+      {"Hangul and an emoji", u"词-한😀.txt", "x"},
+      {"others of the same lossy form", u"词-국😎.txt", "y"},
+      {"a backslash-u", u"a\\u0041.txt", "z"},
+  };
+  for (const auto& row : rows) {
+    WriteFile(Q(row.file).toStdString(), row.words);
+  }
+  auto window = std::make_unique<KeywordRulesWindow>();
+  window->OnCreated();
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] { return window->Store()->Text(kSpecifiedRulesEdit) == kEmptyRulesTemplate; }));
+  std::string words;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui.desktop.AnswerNext(kBoxResultOk);
+    const size_t boxes = ui.desktop.Boxes().size();
+    DropOn(Child<QPlainTextEdit>(window.get(), u"编辑框2")->viewport(),
+           {QString::fromStdString(m_folder.Utf8(Q(row.file).toStdString()))});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ui.desktop.Boxes().size() == boxes + 1; }));
+    words += (words.empty() ? "" : "\r\n") + std::string(row.words);
+    EXPECT_EQ(WordsOf(*window), words);
+  }
+}
+
 TEST_F(KeywordRulesWindowTest, ChooseFileButtonAndHelpLinks) {
   ScriptedDesktopGuard ui;
   ScriptedFileDialogs dialogs(ReportToGtest);

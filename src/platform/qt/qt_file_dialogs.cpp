@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> RunFileDialog(const FileDialogRequest& request) {
   QFileDialog dialog(QApplication::activeWindow(), QStringFromCp936(request.title),
-                     QStringFromCp936(request.initialFolder));
+                     QString::fromStdString(request.initialFolder));
   QStringList filters = QtNameFilters(request.filters);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
@@ -41,7 +41,7 @@ std::vector<std::string> RunFileDialog(const FileDialogRequest& request) {
   std::vector<std::string> chosen;
   if (dialog.exec() == QDialog::Accepted) {
     for (const QString& path : dialog.selectedFiles()) {
-      chosen.push_back(Cp936FromQString(path));
+      chosen.push_back(path.toStdString());  // UTF-8, every character kept
     }
   }
   return chosen;
