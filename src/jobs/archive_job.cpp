@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/json_document.h"
+#include "foundation/date_time.h"
 #include "foundation/message_box.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
@@ -113,8 +114,11 @@ std::string EncodeEscaped(const std::string& text, bool keepSurrogates) {
   return UrlEncodeBytes(keepSurrogates ? Utf16ToUtf8KeepingSurrogates(units) : Utf16ToUtf8(units));
 }
 
+// One file of the folder into its sub-folder; moves of unknown outcome go to
+// the "_未知状态_" log of `logStamp`.
 void ArchiveFile(const AccountSession& session, const std::string& folder,
-                 const ListingSortOrder& sort, const ListedFile& file, ArchiveCounts& counts) {
+                 const ListingSortOrder& sort, const ListedFile& file, const std::string& logStamp,
+                 ArchiveCounts& counts) {
   const ItemRequestScope underWay(ItemRequestJob::kArchiveJob);
   // The name decoded from its notation only: "%" and "\" are characters of it.
   const std::string clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
@@ -139,7 +143,7 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   const std::string encodedName =
       escaped ? EncodeEscaped(file.rawName, true) : UrlEncodeText(clearName);
   switch (MoveRemoteFile(session, EncodeRemoteNameForJson(folder + "/") + encodedName, target,
-                         encodedName)) {
+                         encodedName, logStamp)) {
     case MoveOutcome::kMoved:
       ++counts.archived;
       break;
@@ -171,8 +175,9 @@ void RunArchiveJob(const AccountSession& session, const std::string& folder) {
     return;
   }
   ArchiveCounts counts;
+  const std::string logStamp = MakeLocalStampText();
   for (const ListedFile& file : files) {
-    ArchiveFile(session, folder, sort, file, counts);
+    ArchiveFile(session, folder, sort, file, logStamp, counts);
   }
   ShowStatusText(CountsText(counts) + "         归档处理已完成。");
   store.SetEnabled(kArchiveButton, true);

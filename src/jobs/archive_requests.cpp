@@ -110,10 +110,11 @@ std::string MovedNameInLog(const std::string& encoded) {
 }
 
 // A move whose outcome is unknown: the file may or may not be in its folder.
-void BookUnknownMove(const AccountSession& session, const std::string& encodedSource,
-                     const std::string& encodedTargetFolder, const char* reason) {
+void BookUnknownMove(const AccountSession& session, const std::string& logStamp,
+                     const std::string& encodedSource, const std::string& encodedTargetFolder,
+                     const char* reason) {
   std::lock_guard lock(g_logFileLock);
-  ResultLog(session.user, kLogUnknownState, MakeLocalStampText())
+  ResultLog(session.user, kLogUnknownState, logStamp.empty() ? MakeLocalStampText() : logStamp)
       .Append(MovedNameInLog(encodedSource) + "----->到：" + MovedNameInLog(encodedTargetFolder) +
               "   原因：" + reason);
 }
@@ -162,7 +163,8 @@ std::string BuildMoveBody(const std::string& encodedSource, const std::string& e
 }
 
 MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
-                           const std::string& encodedTargetFolder, const std::string& encodedName) {
+                           const std::string& encodedTargetFolder, const std::string& encodedName,
+                           const std::string& logStamp) {
   const std::string body = BuildMoveBody(encodedSource, encodedTargetFolder, encodedName);
   std::string reply;
   std::string taskId;         // the last one the service gave
@@ -171,7 +173,8 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
   for (int pass = 1; pass <= kMovePasses; ++pass) {
     if (ArchiveStopRequested()) {
       if (mayHaveMoved) {
-        BookUnknownMove(session, encodedSource, encodedTargetFolder, kUnansweredAtStopReason);
+        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
+                        kUnansweredAtStopReason);
         return MoveOutcome::kUnknown;
       }
       return MoveOutcome::kFailed;
@@ -188,7 +191,8 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
         return MoveOutcome::kMoved;
       }
       if (end == PollEnd::kUnanswered) {
-        BookUnknownMove(session, encodedSource, encodedTargetFolder, kUnansweredAtStopReason);
+        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
+                        kUnansweredAtStopReason);
         return MoveOutcome::kUnknown;
       }
       if (end == PollEnd::kInvalidCookies) {
@@ -207,7 +211,7 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
     // doing, perhaps; otherwise it is gone and no pass will find it.
     if (NamesFileMissing(reply)) {
       if (unanswered) {
-        BookUnknownMove(session, encodedSource, encodedTargetFolder, kLostReplyReason);
+        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder, kLostReplyReason);
         return MoveOutcome::kUnknown;
       }
       break;

@@ -38,9 +38,12 @@ enum class MoveOutcome { kMoved, kFailed, kUnknown };
 // cookies are no longer valid, after the failure line has been appended to
 // "err.txt". After g_archiveStopRequested kFailed without that line: nothing
 // more is sent, and a move sent without an answer by g_archiveBoundPassed is
-// kUnknown, written to the user's "_未知状态_" log (stamped when written).
+// kUnknown. Moves of unknown outcome are written to the user's "_未知状态_"
+// log of `logStamp` (the job's start, so that one run keeps one log; empty:
+// stamped when written).
 MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& encodedSource,
-                           const std::string& encodedTargetFolder, const std::string& encodedName);
+                           const std::string& encodedTargetFolder, const std::string& encodedName,
+                           const std::string& logStamp = std::string());
 
 // The move's request body ("filelist=" + the encoded one-item list, each part
 // a JSON string of exactly the name it encodes, an unpaired surrogate in its

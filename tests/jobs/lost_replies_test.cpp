@@ -521,6 +521,35 @@ TEST_F(LostRepliesTest, AKeepBothCopyWithoutAnswerIsNotSentAgain) {
   EXPECT_EQ(g_copiedCount + g_copyFailedCount + g_copySameNameCount, 0);
 }
 
+// An archive run whose moves lose their replies one after another: each file
+// is booked of unknown outcome in the one "_未知状态_" log of the run, however
+// many seconds pass between the bookings.
+TEST_F(LostRepliesTest, AnArchiveRunKeepsOneUnknownStateLog) {
+  Arrange({"/arc/a.txt:1", "/arc/b.txt:2", "/arc/c.txt:3"});
+  FaultRule lost;
+  lost.name = "every first send done, reply lost";
+  lost.path = "/api/filemanager";
+  lost.every = 2;
+  lost.applyFirst = true;
+  lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+  Service().Faults().Add(lost);
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  RunArchiveJob(GetAccountSession(), "/arc");
+  EXPECT_EQ(Tree(), TreeOf({"/arc/a/a.txt:1", "/arc/b/b.txt:2", "/arc/c/c.txt:3"}));
+  const std::string kind = TextToUtf8(kLogUnknownState);
+  std::vector<std::string> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+    if (entry.path().filename().string().find(kind) != std::string::npos) {
+      logs.push_back(entry.path().filename().string());
+    }
+  }
+  ASSERT_EQ(logs.size(), 1u) << ::testing::PrintToString(logs);
+  const std::string unknown = LogBytesAsText(LogsOfKind(kLogUnknownState));
+  for (const char* file : {"/arc/a.txt", "/arc/b.txt", "/arc/c.txt"}) {
+    EXPECT_THAT(unknown, HasSubstr(file));
+  }
+}
+
 // An answer that names some items done: those are booked and never sent
 // again; only the others go on.
 TEST_F(LostRepliesTest, ItemsAnAnswerNamesDoneAreNotSentAgain) {
