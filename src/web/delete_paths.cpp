@@ -144,11 +144,11 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
   if (FindText(reply, "{\"errno\":132,\"info") != -1) {
     reason = "   失败原因：删除文件需要验证您的身份。教程：" + IdentityCheckTutorialUrl() + "   ";
   }
+  // Both counts are of paths, like the two logs, so that they add up to the
+  // paths sent.
   const int deletedPaths = static_cast<int>(std::count(deleted.begin(), deleted.end(), true));
   g_deletedCount += deletedPaths;
-  if (deletedPaths < static_cast<int>(paths.size())) {
-    ++g_deleteFailedCount;
-  }
+  g_deleteFailedCount += static_cast<int>(paths.size()) - deletedPaths;
   ResultLog deletedLog(session.user, kLogDeleted);
   ResultLog failedLog(session.user, kLogDeleteFailed);
   for (size_t i = 0; i < paths.size(); ++i) {

@@ -14,7 +14,7 @@ extern std::atomic<int> g_unchangedCount;     // renames the service answered as
 extern std::atomic<int> g_skippedCount;       // items passed over by the skip rule
 extern std::atomic<int> g_processedCount;     // items the traversal or the per-item apply handled
 extern std::atomic<int> g_deletedCount;       // paths of successful delete requests
-extern std::atomic<int> g_deleteFailedCount;  // failed delete requests (one per request)
+extern std::atomic<int> g_deleteFailedCount;  // paths a delete request failed to delete
 extern std::atomic<int>
     g_unknownStateCount;  // items (renamed or deleted) without a decided outcome
 // Folders whose listing was given up on at their first page (each written to

@@ -187,7 +187,8 @@ TEST_F(DeletePathsTest, ASynchronousInfoListIsReadItemByItem) {
     }
     EXPECT_EQ(LogText(kLogDeleteFailed), failedLog);
     EXPECT_EQ(g_deletedCount.load(), 2 - static_cast<int>(row.failed.size()));
-    EXPECT_EQ(g_deleteFailedCount.load(), row.failed.empty() ? 0 : 1);
+    // Counted per path, as logged: the two counts add up to the paths sent.
+    EXPECT_EQ(g_deleteFailedCount.load(), static_cast<int>(row.failed.size()));
   }
 }
 
@@ -238,7 +239,7 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
     }
     EXPECT_EQ(LogText(kLogDeleted), deletedLog);
     EXPECT_EQ(g_deletedCount.load(), static_cast<int>(row.deleted.size()));
-    EXPECT_EQ(g_deleteFailedCount.load(), row.failed ? 1 : 0);
+    EXPECT_EQ(g_deleteFailedCount.load(), 2 - static_cast<int>(row.deleted.size()));
     const std::string failedLog = LogText(kLogDeleteFailed);
     EXPECT_EQ(failedLog.find("/a/x.txt   失败原因："), row.failed ? 0 : std::string::npos);
     if (row.failed) {
