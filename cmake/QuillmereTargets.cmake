@@ -1,5 +1,9 @@
 # Helpers that keep the per-folder build files one line long.
 
+# Seconds a test program may run before ctest ends it. scripts/sanitize
+# raises it for its builds, whose runs are several times slower.
+set(QUILLMERE_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may run")
+
 # Flags for our own code. Third-party headers come in as SYSTEM includes, so
 # their warnings never fail our build.
 function(quill_warnings target)
@@ -81,7 +85,7 @@ function(quill_test_folder)
     endif()
     quill_warnings(${exe})
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES TIMEOUT 300
+    set_tests_properties(${exe} PROPERTIES TIMEOUT ${QUILLMERE_TEST_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   endforeach()
 endfunction()

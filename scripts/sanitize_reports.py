@@ -2,34 +2,54 @@
 """Judges the reports a sanitizer run wrote to its log folder (log_path).
 
 scripts/sanitize runs every test and probe with log_path set to a folder of
-its own and calls this afterwards. Without --libraries every report fails the
-run. With --libraries (a list of library names, such as the browser engine's
-or the X and font client libraries) a leak, a thread report or a deletion of
-the wrong size fails only when code of ours touched what it reports, or when
-that cannot be told:
+its own and calls this afterwards. Every file of the folder is read: the
+reports of AddressSanitizer, LeakSanitizer and ThreadSanitizer, and the
+output of the tests (ctest's log) and of the probe, where the reports of
+UndefinedBehaviorSanitizer are (its run-time beside AddressSanitizer's writes
+them to the error output, whatever log_path says). Without --libraries and
+--leaf-libraries every report fails the run. With them (lists of library
+names) a leak, a thread report or a deletion of the wrong size fails only
+when code of ours touched what it reports, or when that cannot be told:
 - one of its access, allocation, deletion or thread-creation stacks (for a
-  leak: its allocation stack) holds a frame of our sources above the first
-  frame of one of those libraries. The frames below a library's frame are the
-  callers that handed control to the library (main(), a test body, an event
-  loop): a library's own bookkeeping has them on every stack it makes on our
-  thread, and they say nothing about what was touched;
-- such a stack holds, above that frame, a frame without a function name whose
-  module is not a system library (a module of ours whose file was removed
-  while the process ran, or an unknown module): it may be ours;
+  leak: its allocation stack) holds a frame of ours above the first frame of
+  one of those libraries. A frame is ours when its source file is one of our
+  sources, or when its module is not a system library (our programs and
+  libraries, and the copies of them the tests load, also where a module has
+  no line tables);
+- such a stack holds, above that frame, a frame with neither a function name
+  nor a module (an unknown module): it may be ours;
+- the leaf libraries (--leaf-libraries: the font, X, keyboard, device and
+  D-Bus client libraries) never call code of ours, and what they allocate for
+  their caller is the caller's: a stack through one of them fails when what
+  called into them (below their frames and those of the system libraries
+  they work through) is a frame of ours or one that cannot be told, and
+  passes when it is Qt (its libraries, plugins and the browser engine) or the
+  start of a thread or of the program. It fails when the stack ends before
+  that: the fast unwinder stops in a library built without frame pointers,
+  so the runs that judge libraries unwind every allocation fully
+  (fast_unwind_on_malloc=0). The frames below a library of --libraries (the
+  browser engine, which calls our overrides) are the callers that handed
+  control to it (main(), a test body, an event loop), which that library's
+  bookkeeping has on every stack it makes on our thread: they say nothing
+  about what was touched, and its stacks end inside it (it is built without
+  unwind tables);
 - no stack of it holds a frame of those libraries at all: it is not theirs.
-Every other report (a memory error, a crash: each "ERROR:" header of any of
-the sanitizers) fails the run.
+Every other report (a memory error, a crash, undefined behaviour: each
+"ERROR:" header of any of the sanitizers and each "runtime error:") fails the
+run.
 
 With --gtest-results FOLDER and --programs, every listed test program must
 have written its result file there (GTEST_OUTPUT): one that did not ended
-before its summary (a crash the options let end with status 0) and fails.
+before its summary (a crash the options let end with status 0) and fails. So
+does a program whose result file holds no test that ran, and a skipped test
+that the list of --may-skip (one "Suite.Test reason" a line) does not name.
 
 Prints every failing report whole with the reason, and one summary line: the
 reports, how many failed and how many were the libraries' own, and the
 suppressions used with their counts (print_suppressions=1). With --expect NAME
 the verdict is inverted: the run passes only when a failing report names NAME
-in one of its frames, as its function or as the file name of its module (the
-script's planted faults).
+in one of its frames, as its function or as the file name of its module, or
+when NAME is a listed program that fails (the script's planted faults).
 
 Exit status: 0 when the run passes, 1 when it fails, 2 on bad arguments.
 """
@@ -38,6 +58,7 @@ import argparse
 import os
 import re
 import sys
+import xml.etree.ElementTree as ElementTree
 from collections import Counter
 
 FRAME = re.compile(r"^\s+#\d+\s")
@@ -54,7 +75,19 @@ ERROR_HEADER = re.compile(r"^==\d+==ERROR: (\w+Sanitizer): (.*)$")
 TSAN_MATCHED = re.compile(r"^ThreadSanitizer: Matched \d+ suppressions")
 TSAN_SUPPRESSION = re.compile(r"^(\d+) (\w+:\S+)$")
 LSAN_SUPPRESSION = re.compile(r"^\s*(\d+)\s+\d+\s+(\S+)$")
+# UndefinedBehaviorSanitizer: "FILE:LINE:COLUMN: runtime error: WHAT", then
+# its stack (print_stacktrace=1).
+UBSAN_ERROR = re.compile(r"^(\S+:\d+(?::\d+)?|<unknown>): runtime error: (.*)$")
+# ctest's log (LastTest.log): each test's output follows its start line.
+CTEST_TEST = re.compile(r"^\d+/\d+ Testing: (\S+)$")
 SYSTEM_LIBRARY_FOLDERS = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/")
+# The kernel's page of the process, named like a library.
+SYSTEM_MODULES = ("linux-vdso.so.1", "[vdso]")
+# Qt's libraries and plugins, the browser engine's library among them.
+QT_MODULE = re.compile(r"(^|/)libQt6|/qt6/plugins/")
+# Functions at the bottom of a whole stack: the program's entry, a thread's
+# start.
+ENTRY_FUNCTION = re.compile(r"^(main|_start|__libc_start_main(_impl)?|__libc_start_call_main|start_thread|(__GI_)?_*clone3?)$")
 
 
 class Report:
@@ -91,7 +124,27 @@ def read_reports(folder):
         current = None
         in_leaks = False
         counting = None
+        in_undefined = False
+        test = None
         for line in lines:
+            if in_undefined and not FRAME.match(line):
+                current = None
+                in_undefined = False
+            found = CTEST_TEST.match(line)
+            if found:
+                test = found.group(1)
+                current = None
+                in_leaks = False
+                continue
+            undefined = UBSAN_ERROR.match(line)
+            if undefined:
+                source = name if test is None else f"{name}, {test}"
+                current = Report("UndefinedBehaviorSanitizer: " + undefined.group(2), source, False)
+                current.lines.append(line)
+                reports.append(current)
+                in_undefined = True
+                in_leaks = False
+                continue
             if counting == "tsan":
                 found = TSAN_SUPPRESSION.match(line)
                 if found:
@@ -116,8 +169,9 @@ def read_reports(folder):
                 continue
             started = TSAN_START.match(line)
             error = ERROR_HEADER.match(line)
+            source = name if test is None else f"{name}, {test}"
             if started:
-                current = Report("ThreadSanitizer: " + started.group(1), name, True)
+                current = Report("ThreadSanitizer: " + started.group(1), source, True)
                 reports.append(current)
                 in_leaks = False
             elif error and error.group(2).startswith("detected memory leaks"):
@@ -126,11 +180,11 @@ def read_reports(folder):
             elif error:
                 kind = error.group(1) + ": " + error.group(2)
                 by_stack = kind.startswith("AddressSanitizer: new-delete-type-mismatch")
-                current = Report(kind, name, by_stack)
+                current = Report(kind, source, by_stack)
                 reports.append(current)
                 in_leaks = False
             elif in_leaks and LEAK_BLOCK.match(line):
-                current = Report("LeakSanitizer: " + line.split(" allocated")[0], name, True)
+                current = Report("LeakSanitizer: " + line.split(" allocated")[0], source, True)
                 reports.append(current)
                 current.add(line)
                 continue
@@ -159,7 +213,13 @@ def is_our_source(path, our_folders):
 
 
 def frame_is_ours(frame, our_folders):
-    return any(is_our_source(found.group(1), our_folders) for found in SOURCE.finditer(frame))
+    """Whether a frame is of our code: its source is one of ours, or its
+    module is not a system library (our programs and libraries, the copies of
+    them the tests load, whatever line tables they have)."""
+    if any(is_our_source(found.group(1), our_folders) for found in SOURCE.finditer(frame)):
+        return True
+    module = frame_module(frame)
+    return module is not None and not is_system_module(module)
 
 
 def frame_module(frame):
@@ -169,10 +229,16 @@ def frame_module(frame):
 
 def frame_library(frame, libraries):
     module = frame_module(frame)
-    if module is None:
+    if module is None or not libraries:
         return None
     module = os.path.basename(module)
     return next((library for library in libraries if module.startswith(library)), None)
+
+
+def frame_is_entry(frame):
+    """Whether a frame is the entry of its thread (main(), a thread's start)."""
+    name = frame_function(frame)
+    return name is not None and ENTRY_FUNCTION.match(name) is not None
 
 
 def frame_function(frame):
@@ -192,6 +258,8 @@ def is_system_module(module):
     global _system_library_names
     if module is None:
         return False
+    if module in SYSTEM_MODULES:
+        return True
     if module.startswith("/"):
         return module.startswith(SYSTEM_LIBRARY_FOLDERS)
     if _system_library_names is None:
@@ -202,18 +270,51 @@ def is_system_module(module):
     return module in _system_library_names
 
 
-def stack_verdict(frames, our_folders, libraries):
-    """Walks a stack from its top down to the first frame of the libraries:
-    ("ours", frame) at a frame of our sources, ("unknown", frame) at a frame
-    without a function name outside the system's libraries (a module of ours
-    whose file is gone, an unknown module), ("library", frame) at the
-    libraries' frame, (None, None) when the stack ends first."""
+def frame_cannot_be_told(frame):
+    """A frame with neither a function name nor a module: it may be ours."""
+    return frame_function(frame) is None and frame_module(frame) is None
+
+
+def frame_is_qt(frame):
+    """Whether a frame is of Qt's libraries or plugins (the engine included)."""
+    module = frame_module(frame)
+    return module is not None and QT_MODULE.search(module) is not None
+
+
+def leaf_caller_verdict(frames, our_folders):
+    """Follows a stack below a frame of a leaf library to what called the
+    library: frames of the leaf libraries and of the other system libraries
+    they work through (the XML parser, the main loop, the C library) are
+    theirs. ("ours", frame) or ("unknown", frame) at a frame of ours or one
+    that cannot be told, ("library", frame) at a frame of Qt (the libraries,
+    the plugins, the engine) or at the start of a thread or of the program
+    with none of ours above, ("cut", None) when the stack ends first."""
     for frame in frames:
+        if frame_is_ours(frame, our_folders):
+            return "ours", frame
+        if frame_cannot_be_told(frame):
+            return "unknown", frame
+        if frame_is_qt(frame) or frame_is_entry(frame):
+            return "library", frame
+    return "cut", None
+
+
+def stack_verdict(frames, our_folders, libraries, leaf_libraries):
+    """Walks a stack from its top down to the first frame of the libraries:
+    ("ours", frame) at a frame of ours, ("unknown", frame) at a frame that
+    cannot be told, ("library", frame) at a frame of --libraries, (None, None)
+    when the stack ends first. From a frame of the leaf libraries it goes on
+    to what called them (leaf_caller_verdict); ("cut", frame) when the stack
+    ends before that."""
+    for at, frame in enumerate(frames):
         if frame_is_ours(frame, our_folders):
             return "ours", frame
         if frame_library(frame, libraries):
             return "library", frame
-        if frame_function(frame) is None and not is_system_module(frame_module(frame)):
+        if frame_library(frame, leaf_libraries):
+            verdict, caller = leaf_caller_verdict(frames[at + 1 :], our_folders)
+            return verdict, caller if caller is not None else frame
+        if frame_cannot_be_told(frame):
             return "unknown", frame
     return None, None
 
@@ -226,25 +327,28 @@ def judged_stack(header):
     return not re.match(r"Mutex M\d+ .*created at:", header)
 
 
-def failure_reason(report, our_folders, libraries):
+def failure_reason(report, our_folders, libraries, leaf_libraries):
     """Why the report fails the run, or None when it is the libraries' own."""
-    if libraries is None:
+    if libraries is None and leaf_libraries is None:
         return "every report fails this run"
     if not report.by_stack:
         return "not a kind of report a library may own"
+    all_libraries = (libraries or []) + (leaf_libraries or [])
     holds_library = False
     for header, frames in report.stacks:
-        if any(frame_library(frame, libraries) for frame in frames):
+        if any(frame_library(frame, all_libraries) for frame in frames):
             holds_library = True
         if not judged_stack(header):
             continue
-        verdict, frame = stack_verdict(frames, our_folders, libraries)
+        verdict, frame = stack_verdict(frames, our_folders, libraries, leaf_libraries)
         if verdict == "ours":
-            return "a frame of ours above the libraries' frames: " + frame.strip()
+            return "a frame of ours above the libraries' frames, or calling a leaf library: " + frame.strip()
         if verdict == "unknown":
-            return "a frame that cannot be told (no function name, no system library): " + frame.strip()
+            return "a frame that cannot be told (no function name, no module): " + frame.strip()
+        if verdict == "cut":
+            return "the stack ends below a leaf library, before what called it: " + frame.strip()
     if not holds_library:
-        return "no frame of " + ", ".join(libraries)
+        return "no frame of " + ", ".join(all_libraries)
     return None
 
 
@@ -255,9 +359,49 @@ def frame_naming(report, name):
     return next((line.strip() for line in report.lines if FRAME.match(line) and pattern.search(line)), None)
 
 
-def unfinished_programs(folder, programs):
-    """The programs that wrote no result file into `folder`."""
-    return [name for name in programs if not os.path.isfile(os.path.join(folder, name + ".xml"))]
+def read_may_skip(path):
+    """The tests of the list that may skip ("Suite.Test reason" a line, "#"
+    begins a comment), each with its reason."""
+    tests = {}
+    if path is None:
+        return tests
+    with open(path, encoding="utf-8") as listed:
+        for line in listed:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                test, _, reason = line.partition(" ")
+                tests[test] = reason.strip()
+    return tests
+
+
+def program_faults(folder, programs, may_skip):
+    """(program, why) for each program that wrote no result file into
+    `folder`, whose result file holds no test that ran, or that skipped a
+    test `may_skip` does not name."""
+    faults = []
+    for name in programs:
+        path = os.path.join(folder, name + ".xml")
+        if not os.path.isfile(path):
+            faults.append((name, f"ended without gtest's summary (no result file in {folder})"))
+            continue
+        try:
+            cases = list(ElementTree.parse(path).iter("testcase"))
+        except ElementTree.ParseError as error:
+            faults.append((name, f"its result file cannot be read: {error}"))
+            continue
+        ran = 0
+        for case in cases:
+            test = f"{case.get('classname')}.{case.get('name')}"
+            if case.get("status", "run") != "run":
+                continue
+            if case.get("result") == "skipped" or case.find("skipped") is not None:
+                if test not in may_skip:
+                    faults.append((name, f"{test} was skipped, and the list of tests that may skip does not name it"))
+                continue
+            ran += 1
+        if ran == 0:
+            faults.append((name, "no test ran (a filter, or a fixture that skips every test)"))
+    return faults
 
 
 def our_source_folders(root):
@@ -279,30 +423,37 @@ def main():
     parser.add_argument("--logs", required=True, help="the folder log_path wrote to")
     parser.add_argument("--label", required=True, help="the run's name in the summary")
     parser.add_argument("--libraries", help="comma-separated library names whose own reports pass")
+    parser.add_argument(
+        "--leaf-libraries", help="comma-separated names of libraries that never call our code, judged by their caller"
+    )
     parser.add_argument("--expect", help="a planted function (or module file) some failing report must name")
     parser.add_argument("--summary", help="a file the summary line is appended to")
     parser.add_argument("--gtest-results", help="the folder the test programs wrote their results to")
     parser.add_argument("--programs", default="", help="comma-separated test programs that must have written one")
+    parser.add_argument("--may-skip", help="the list of tests that may skip, each with its reason")
     args = parser.parse_args()
 
-    libraries = None
-    if args.libraries is not None:
-        libraries = [name for name in args.libraries.split(",") if name]
+    def names(listed):
+        return None if listed is None else [name for name in listed.split(",") if name]
+
+    libraries = names(args.libraries)
+    leaf_libraries = names(args.leaf_libraries)
     our_folders = our_source_folders(args.root)
     reports, suppressed = read_reports(args.logs) if os.path.isdir(args.logs) else ([], Counter())
     for report in reports:
-        report.reason = failure_reason(report, our_folders, libraries)
+        report.reason = failure_reason(report, our_folders, libraries, leaf_libraries)
     failed = [report for report in reports if report.reason]
     unfinished = []
     if args.gtest_results is not None:
-        unfinished = unfinished_programs(args.gtest_results, [name for name in args.programs.split(",") if name])
+        unfinished = program_faults(args.gtest_results, names(args.programs), read_may_skip(args.may_skip))
 
     counts = ", ".join(f"{name} {count}" for name, count in sorted(suppressed.items())) or "none"
     line = f"{args.label}: {len(reports)} reports, {len(failed)} failed"
-    if libraries is not None:
+    if libraries is not None or leaf_libraries is not None:
         line += f", {len(reports) - len(failed)} of the libraries' own (passed)"
     if args.gtest_results is not None:
-        line += f"; {len(unfinished)} programs ended without their summary"
+        failing_programs = len({name for name, _ in unfinished})
+        line += f"; {failing_programs} programs without a whole run (no summary, no test run, an unlisted skip)"
     line += f"; suppressions used: {counts}"
 
     if args.expect:
@@ -310,6 +461,11 @@ def main():
             frame = frame_naming(report, args.expect)
             if frame:
                 print(f"{args.label}: reported: {report.kind}, at {frame}")
+                write_summary(args.summary, f"{line}; {args.expect} reported")
+                return 0
+        for name, why in unfinished:
+            if name == args.expect:
+                print(f"{args.label}: reported: {name}: {why}")
                 write_summary(args.summary, f"{line}; {args.expect} reported")
                 return 0
         print(f"{args.label}: no failing report names {args.expect}", file=sys.stderr)
@@ -321,8 +477,8 @@ def main():
         print(f"--- {report.source}: {report.kind}")
         print(f"    failed: {report.reason}")
         print("\n".join(report.lines))
-    for name in unfinished:
-        print(f"--- {name}: ended without gtest's summary (no result file in {args.gtest_results})")
+    for name, why in unfinished:
+        print(f"--- {name}: {why}")
     print(line)
     write_summary(args.summary, line)
     return 1 if failed or unfinished else 0

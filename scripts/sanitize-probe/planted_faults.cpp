@@ -7,6 +7,15 @@
 //                                       ordering the two writes
 //   planted_faults leak                 a block a Qt timer callback allocates
 //                                       and drops
+//   planted_faults font-leak            a font pattern a Qt timer callback has
+//                                       the font library make and drops
+//   planted_faults xcb-leak             an X connection (on an X server of
+//                                       its own) a Qt timer callback opens
+//                                       and drops
+//   planted_faults float-cast-overflow  a Qt timer callback makes a double
+//                                       too large for a 64-bit integer one
+//   planted_faults float-divide-by-zero a Qt timer callback divides a double
+//                                       by zero
 //   planted_faults navigation-race      the same race, written by a page's
 //                                       navigation override (called by the
 //                                       browser engine) and by a thread that
@@ -32,27 +41,35 @@
 //                                       once, so its frames have no names
 //   planted_faults bridge-race-removed  a race wholly inside the module,
 //                                       with the copy removed at once
+//   planted_faults bridge-leak-no-lines the leak of a copy of the module
+//                                       built without line tables, kept, so
+//                                       its frames have names and no lines
 //
 // Under a sanitizer that can see these faults the program is stopped with a
 // report, or its exit status or its report log says so; it exits 0 only when
 // nothing was seen, or when the run's options leave the verdict to the log.
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "support/loaded_module_folders.h"
+#include "support/own_x_server.h"
 
 namespace {
 
@@ -71,6 +88,30 @@ void* volatile g_plantedLeak = nullptr;
   std::memset(block, 1, 64);
   g_plantedLeak = block;
   g_plantedLeak = nullptr;
+}
+
+[[gnu::noinline]] void DropFontPattern() {
+  g_plantedLeak = FcNameParse(reinterpret_cast<const FcChar8*>("Sans-12:bold"));
+  g_plantedLeak = nullptr;
+}
+
+[[gnu::noinline]] void DropXcbConnection() {
+  g_plantedLeak = xcb_connect(nullptr, nullptr);
+  g_plantedLeak = nullptr;
+}
+
+// Volatile, so that the conversions happen when the program runs.
+volatile double g_plantedDouble = 1e308;
+volatile double g_plantedZero = 0;
+volatile std::int64_t g_plantedInteger = 0;
+volatile double g_plantedQuotient = 0;
+
+[[gnu::noinline]] void TruncatePlantedDouble() {
+  g_plantedInteger = static_cast<std::int64_t>(g_plantedDouble);
+}
+
+[[gnu::noinline]] void DividePlantedDoubleByZero() {
+  g_plantedQuotient = g_plantedDouble / g_plantedZero;
 }
 
 int g_navigationRace = 0;
@@ -129,9 +170,10 @@ int PlantRace(QCoreApplication& app) {
   return status;
 }
 
-int PlantLeak(QCoreApplication& app) {
-  QTimer::singleShot(0, &app, [&app] {
-    AllocatePlantedLeak();
+// Runs `plant` in a Qt timer callback.
+int PlantInTimer(QCoreApplication& app, void (*plant)()) {
+  QTimer::singleShot(0, &app, [&app, plant] {
+    plant();
     app.quit();
   });
   return app.exec();
@@ -201,10 +243,11 @@ int PlantInNavigation(NavigationFault fault, int argc, char** argv) {
   return status;
 }
 
-// Loads a copy of the planted module from a folder of its own, and has the
-// engine call its callback. The folder goes as a test's folder goes, or at
-// once when `removeAtOnce` (as the tests' folders did).
-int PlantInBridge(const char* plant, bool removeAtOnce, int argc, char** argv) {
+// Loads a copy of the planted module `original` from a folder of its own, and
+// has the engine call its callback `plant`. The folder goes as a test's folder
+// goes, or at once when `removeAtOnce` (as the tests' folders did).
+int PlantInBridge(const char* original, const char* plant, bool removeAtOnce, int argc,
+                  char** argv) {
   PrepareEngine();
   std::string folder = (std::filesystem::temp_directory_path() / "planted-bridge.XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) {
@@ -212,7 +255,7 @@ int PlantInBridge(const char* plant, bool removeAtOnce, int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path copy = std::filesystem::path(folder) / "planted_bridge_copy.so";
-  std::filesystem::copy_file(PLANTED_BRIDGE, copy);
+  std::filesystem::copy_file(original, copy);
   void* module = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   auto* planting = module != nullptr
                        ? reinterpret_cast<void (*)(QWebEnginePage*)>(dlsym(module, plant))
@@ -256,20 +299,46 @@ int main(int argc, char** argv) {
     }
   }
   if (what == "bridge-leak" || what == "bridge-leak-removed") {
-    return PlantInBridge("PlantLeakInBridge", what == "bridge-leak-removed", argc, argv);
+    return PlantInBridge(PLANTED_BRIDGE, "PlantLeakInBridge", what == "bridge-leak-removed", argc,
+                         argv);
   }
   if (what == "bridge-race-removed") {
-    return PlantInBridge("PlantRaceInBridge", true, argc, argv);
+    return PlantInBridge(PLANTED_BRIDGE, "PlantRaceInBridge", true, argc, argv);
+  }
+  if (what == "bridge-leak-no-lines") {
+    return PlantInBridge(PLANTED_BRIDGE_NO_LINES, "PlantLeakInBridge", false, argc, argv);
+  }
+  std::optional<OwnXServer> server;
+  if (what == "xcb-leak") {
+    server.emplace();
+    if (!server->Running()) {
+      std::fprintf(stderr, "planted_faults: no X server: Xvfb did not start\n");
+      return 2;
+    }
   }
   QCoreApplication app(argc, argv);
   if (what == "race") {
     return PlantRace(app);
   }
-  if (what == "leak") {
-    return PlantLeak(app);
+  const struct {
+    const char* name;
+    void (*plant)();
+  } inTimer[] = {
+      {"leak", AllocatePlantedLeak},
+      {"font-leak", DropFontPattern},
+      {"xcb-leak", DropXcbConnection},
+      {"float-cast-overflow", TruncatePlantedDouble},
+      {"float-divide-by-zero", DividePlantedDoubleByZero},
+  };
+  for (const auto& plant : inTimer) {
+    if (what == plant.name) {
+      return PlantInTimer(app, plant.plant);
+    }
   }
   std::fprintf(stderr,
-               "usage: planted_faults race|leak|navigation-race|navigation-leak|navigation-crash|"
-               "navigation-mismatch|bridge-leak|bridge-leak-removed|bridge-race-removed\n");
+               "usage: planted_faults race|leak|font-leak|xcb-leak|float-cast-overflow|"
+               "float-divide-by-zero|navigation-race|navigation-leak|navigation-crash|"
+               "navigation-mismatch|bridge-leak|bridge-leak-removed|bridge-leak-no-lines|"
+               "bridge-race-removed\n");
   return 2;
 }

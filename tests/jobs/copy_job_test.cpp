@@ -5,6 +5,7 @@
 #include "jobs/copy_job.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,9 @@
 #include "copy_job_fixture.h"
 #include "foundation/date_time.h"
 #include "foundation/url_encoding.h"
-#include "foundation/wait_until.h"
 #include "jobs/copy_request.h"
 #include "jobs/rename_rule_options.h"
+#include "support/job_thread_end.h"
 #include "web/service_text.h"
 
 namespace {
@@ -23,6 +24,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+
+// The fake time a job of these tests may wait through. The longest, a failed
+// task followed to the end of its polls twice (300 polls a second apart each
+// time), waits about ten fake minutes; one that waits twice as long is not
+// ending.
+constexpr std::int64_t kJobBudgetMs = 20 * 60 * 1000;
 
 const char* const kNotice =
     "复制过程中遇到操作频繁或有队列任务时，会循环等待，程序会出现卡住一直不动。最长会等待10分钟左右"
@@ -53,7 +60,10 @@ class CopyJobRunTest : public CopyJobTest {
     m_ui.desktop.AnswerNext(kBoxResultOk);  // "复制任务完成。"
     ThreadHandle job = OnStartCopyClicked();
     ASSERT_NE(job, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return IsThreadRunning(job) == 0; }, 30000));
+    ASSERT_TRUE(WaitForJobEnd(job, m_ui.clock, kJobBudgetMs, [] {
+      g_copyStopRequested = true;
+      g_copyStopBoundPassed = true;
+    })) << "the job waited through more than its fake-time budget and was stopped";
     const RecordedBox last = m_ui.desktop.Boxes().back();
     const int unknown = g_copyUnknownCount.load();
     const std::string unknownText =

@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
 #include "copy_job_fixture.h"
-#include "foundation/wait_until.h"
 #include "jobs/archive_job.h"
 #include "jobs/archive_requests.h"
 #include "jobs/copy_job.h"
 #include "jobs/item_request_stop.h"
 #include "jobs/jobs_at_exit.h"
+#include "support/job_thread_end.h"
 #include "web/delete_paths.h"
 #include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
@@ -33,6 +34,12 @@ enum class End { kStop, kClose };
 // Each further request that reaches the service after a task was taken on
 // brings its change one step nearer.
 constexpr int kTaskDelayRequests = 3;
+
+// The fake time a request may wait through before the poll the stop follows
+// on. The longest, a copy task polled 298 times while it runs (about three
+// seconds a poll with the wait for a running task), waits about fifteen fake
+// minutes; one that waits twice as long is not polling as it should.
+constexpr std::int64_t kPollingBudgetMs = 30 * 60 * 1000;
 
 class ItemRequestStopTest : public CopyJobTest {
  protected:
@@ -112,12 +119,21 @@ class ItemRequestStopTest : public CopyJobTest {
                        bool outlastsTheBound = false) {
     m_pollsBeforeStop = pollsBeforeStop;
     m_ui.clock.SetAutoAdvance(pollsBeforeStop > 0);
-    std::thread worker = Start(kind);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          return m_polls.load() >= std::max(pollsBeforeStop, 1) && m_ui.clock.BlockedSleepers() > 0;
-        },
-        60000));
+    std::thread request = Start(kind);
+    std::atomic<bool> ended{false};
+    std::thread worker([&request, &ended] {
+      request.join();
+      ended = true;
+    });
+    const auto polledAndWaiting = [&] {
+      return m_polls.load() >= std::max(pollsBeforeStop, 1) && m_ui.clock.BlockedSleepers() > 0;
+    };
+    // Should the request end or outwait its budget first, the stop below
+    // still comes and the worker is joined.
+    EXPECT_TRUE(WaitUntilOnFakeClock([&] { return polledAndWaiting() || ended; }, m_ui.clock,
+                                     kPollingBudgetMs) &&
+                polledAndWaiting())
+        << "the request ended, or waited through its budget, before the stop's poll";
     std::atomic<bool> stopping{true};
     std::thread stepper([&] {
       while (stopping) {

@@ -20,29 +20,45 @@ using ::testing::IsEmpty;
 
 // The emulator holds every reply this long; a stopped request must end long before.
 constexpr long kSlowReplyMs = 30000;
-// Far below the hold above, and above libcurl's about-once-a-second check.
+// From the stop to the end of the request: far below the hold above, and
+// above libcurl's about-once-a-second check. Timed from the stop, not from
+// the send, so that setting up the connection on a loaded machine does not
+// count.
 constexpr double kStopLimitSeconds = 5.0;
 
 class RequestStopTest : public ServiceTest {
  protected:
-  // Every request to `path` sets `flags` when it arrives and is then answered
-  // with `reply` only after kSlowReplyMs.
+  // Every request to `path` sets `flags` when it arrives (noting when) and is
+  // then answered with `reply` only after kSlowReplyMs.
   static void StopOnArrival(const std::string& path, std::vector<std::atomic<bool>*> flags,
                             FakeReply reply) {
+    s_stoppedAt = 0;
     Service().SetHook(
         [path, flags, reply](const RecordedRequest& request) -> std::optional<FakeReply> {
           if (request.Path() != path) {
             return std::nullopt;
           }
+          s_stoppedAt = std::chrono::steady_clock::now().time_since_epoch().count();
           for (std::atomic<bool>* flag : flags) {
             flag->store(true);
           }
           return FakeReply::Slow(kSlowReplyMs, reply);
         });
   }
-  static double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Seconds since StopOnArrival last set its flags; a large number when it
+  // has not.
+  static double SecondsSinceTheStop() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::rep stoppedAt = s_stoppedAt;
+    if (stoppedAt == 0) {
+      return 1e9;
+    }
+    return std::chrono::duration<double>(Clock::now() -
+                                         Clock::time_point(Clock::duration(stoppedAt)))
+        .count();
   }
+
+  static inline std::atomic<std::chrono::steady_clock::rep> s_stoppedAt{0};
 };
 
 TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
@@ -53,11 +69,10 @@ TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
     std::atomic<bool> stop{false};
     StopOnArrival("/slow", {&stop}, FakeReply::Json("{\"late\":1}"));
     int status = -1;
-    const auto start = std::chrono::steady_clock::now();
     const std::string body =
         SendHttpRequest(Service().BaseUrl() + "/slow",
                         {.status = &status, .timeoutSeconds = 60, .stopFlag = &stop});
-    EXPECT_LT(SecondsSince(start), kStopLimitSeconds);
+    EXPECT_LT(SecondsSinceTheStop(), kStopLimitSeconds);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(body, "");
   }
@@ -97,9 +112,8 @@ TEST_F(RequestStopTest, AStopEndsAListingAndItsBoundARenameOfUnknownState) {
       // A listing ends at the stop; a rename once the stop's bound has passed.
       StopOnArrival(row.path, {&g_renameStopRequested, &g_renameStopBoundPassed},
                     FakeReply::Json(SyncReply({"/docs/old.txt"})));
-      const auto start = std::chrono::steady_clock::now();
       row.run();
-      EXPECT_LT(SecondsSince(start), kStopLimitSeconds);
+      EXPECT_LT(SecondsSinceTheStop(), kStopLimitSeconds);
       EXPECT_EQ(RequestsTo(row.path).size(), 1u);
       EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load(), 0);
       EXPECT_EQ(g_unknownStateCount.load(), row.unknownLog.empty() ? 0 : 1);
