@@ -68,8 +68,8 @@ size_t BatchSize() {
 std::string CountsTail() {
   return "   修改成功：" + Number(g_renamedCount) + "   修改失败：" + Number(g_renameFailedCount) +
          "   删除成功：" + Number(g_deletedCount) + "   删除失败：" + Number(g_deleteFailedCount) +
-         "   未知状态：" + Number(g_unknownStateCount) + UnknownStateLogNote() +
-         UnlistedFoldersText("   ");
+         "   未知状态：" + Number(g_unknownStateCount) +
+         UnknownStateLogNote(g_unknownStateCount.load()) + UnlistedFoldersText("   ");
 }
 
 // A status line made under g_counterLock, so its counts belong to one instant.

@@ -20,6 +20,7 @@
 #include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
 #include "web/remote_tree_paths.h"
+#include "web/result_log.h"
 #include "web/service_conventions.h"
 
 namespace {
@@ -98,10 +99,7 @@ struct ArchiveCounts {
 
 std::string CountsText(const ArchiveCounts& counts) {
   return "归档成功数量：" + std::to_string(counts.archived) + "   归档失败数量：" +
-         std::to_string(counts.failed) +
-         (counts.unknown > 0
-              ? "   未知状态：" + std::to_string(counts.unknown) + "（见_未知状态_日志）"
-              : std::string());
+         std::to_string(counts.failed) + UnknownStateCountText("   ", counts.unknown);
 }
 
 // The UTF-8 form of a text in backslash-u notation, percent-encoded byte by

@@ -66,7 +66,7 @@ std::string SubmitMove(const AccountSession& session, const std::string& body, b
                                   .stopFlag = &g_archiveBoundPassed,
                                   .requestSent = &sent});
     if (reply.empty()) {
-      unanswered = unanswered || sent;
+      unanswered = unanswered || SentWithoutAnswer(reply, sent);
       PauseAfterConnectionFailure(status, ArchiveStopRequested);
       PumpMessages();
     }

@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
+#include "web/result_log.h"
 
 namespace {
 
@@ -29,18 +30,11 @@ void Notice(const std::string& text) {
   ShowTimedMessageBox("提示：", text, 0, kBoxIconInformation);
 }
 
-// The copies of unknown outcome, when there are any, and the log they are in.
-std::string UnknownCountText(const char* separator) {
-  const int unknown = g_copyUnknownCount.load();
-  return unknown > 0 ? separator + std::string("未知状态：") + std::to_string(unknown) +
-                           "（见_未知状态_日志）"
-                     : std::string();
-}
-
 std::string Counts(const char* copied, const char* failed) {
   return copied + std::to_string(g_copiedCount.load()) + failed +
          std::to_string(g_copyFailedCount.load()) + "  重命名数：" +
-         std::to_string(g_copySameNameCount.load()) + UnknownCountText("  ");
+         std::to_string(g_copySameNameCount.load()) +
+         UnknownStateCountText("  ", g_copyUnknownCount.load());
 }
 
 // A status line made of the counters and a tail, under the counter lock.
@@ -116,7 +110,7 @@ void FinishCopyJob() {
   std::string unknown;
   {
     std::lock_guard lock(g_counterLock);
-    unknown = UnknownCountText("\r\n\r\n");
+    unknown = UnknownStateCountText("\r\n\r\n", g_copyUnknownCount.load());
   }
   ShowPlainMessageBox("复制任务完成。" + unknown);
 }

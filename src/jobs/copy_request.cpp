@@ -87,7 +87,7 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
                                             .timeoutSeconds = kTimeoutSeconds,
                                             .stopFlag = &g_copyStopBoundPassed,
                                             .requestSent = &sent});
-  unanswered = reply.empty() && sent;
+  unanswered = SentWithoutAnswer(reply, sent);
   call.mayHaveActed = call.mayHaveActed || unanswered;
   return reply;
 }

@@ -56,16 +56,8 @@ std::string UnlistedFoldersText(const char* separator) {
          FolderCountText(separator, "部分列出的目录数：", g_partlyListedFolderCount);
 }
 
-std::string UnknownStateLogNote() {
-  return g_unknownStateCount.load() > 0 ? "（见" + std::string(kLogUnknownState) + "日志）"
-                                        : std::string();
-}
-
 std::string UnknownStateText(const char* separator) {
-  const int unknown = g_unknownStateCount.load();
-  return unknown > 0 ? separator + std::string("未知状态：") + std::to_string(unknown) +
-                           UnknownStateLogNote()
-                     : std::string();
+  return UnknownStateCountText(separator, g_unknownStateCount.load());
 }
 
 std::string RenameSummaryLine() {

@@ -35,10 +35,7 @@ std::string RenameCountsBoxText();
 // given up on at a later page; empty when neither happened.
 std::string UnlistedFoldersText(const char* separator);
 
-// "未知状态：" + g_unknownStateCount + UnknownStateLogNote() after `separator`
-// when items of this task were left without a decided outcome; empty otherwise.
+// "未知状态：" + g_unknownStateCount + its log note after `separator` when
+// items of this task were left without a decided outcome; empty otherwise
+// (UnknownStateCountText, web/result_log.h).
 std::string UnknownStateText(const char* separator);
-
-// "（见_未知状态_日志）" (the result log that names those items) while
-// g_unknownStateCount is above 0; empty otherwise.
-std::string UnknownStateLogNote();

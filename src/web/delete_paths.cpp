@@ -256,8 +256,7 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
                                                  .stopFlag = &g_renameStopBoundPassed,
                                                  .requestSent = &sent});
-    // A connection that failed before the request went out deleted nothing.
-    unanswered = reply.empty() && sent;
+    unanswered = SentWithoutAnswer(reply, sent);
     mayHaveActed = mayHaveActed || unanswered;
     if (BusyOnAPath(reply)) {
       BookPathsGoneSoFar(session, paths, reply, mayHaveActed);

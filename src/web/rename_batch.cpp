@@ -188,8 +188,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .stopFlag = &g_renameStopBoundPassed,
          .requestSent = &sent});
     taskId = CutTaskId(m_reply);
-    // A connection that failed before the batch went out renamed nothing.
-    const bool lost = m_reply.empty() && sent;
+    const bool lost = SentWithoutAnswer(m_reply, sent);
     m_unanswered = lost || !taskId.empty();
     m_mayHaveActed = m_mayHaveActed || lost;
     if (!taskId.empty()) {

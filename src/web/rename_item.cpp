@@ -95,9 +95,8 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                                   .stopFlag = &g_renameStopBoundPassed,
                                   .requestSent = &sent});
     if (reply.empty()) {
-      // A connection that failed before the request went out renamed nothing.
-      unanswered = unanswered || sent;
-      request.mayHaveActed = request.mayHaveActed || sent;
+      unanswered = unanswered || SentWithoutAnswer(reply, sent);
+      request.mayHaveActed = request.mayHaveActed || unanswered;
       PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();
     }

@@ -97,6 +97,16 @@ bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::str
   return log.Append(entry);
 }
 
+std::string UnknownStateLogNote(int count) {
+  return count > 0 ? "（见" + std::string(kLogUnknownState) + "日志）" : std::string();
+}
+
+std::string UnknownStateCountText(const char* separator, int count) {
+  return count > 0 ? separator + std::string("未知状态：") + std::to_string(count) +
+                         UnknownStateLogNote(count)
+                   : std::string();
+}
+
 std::string ReplyInLog(std::string_view reply) {
   // Every character the program's text lacks, and every backslash before "u",
   // in notation: NotationTextToUtf8 gives back the reply's own bytes. The

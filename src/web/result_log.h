@@ -31,6 +31,14 @@ inline constexpr const char* kLogDeleteFailed = "_删除文件失败_";
 inline constexpr const char* kLogCopied = "_复制文件成功_";
 inline constexpr const char* kLogCopyFailed = "_复制文件失败_";
 
+// Where items of unknown outcome are, for the end boxes and status lines of
+// every job: "（见_未知状态_日志）" when `count` is above 0, empty otherwise.
+std::string UnknownStateLogNote(int count);
+
+// `separator` + "未知状态：" + `count` + the log note when `count` is above 0,
+// empty otherwise.
+std::string UnknownStateCountText(const char* separator, int count);
+
 // The user name as a part of a file name: "/", "\", control characters and
 // the dots of every ".." become "_" (double-byte characters are kept whole).
 std::string SafeFileNamePart(std::string_view user);

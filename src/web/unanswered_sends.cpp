@@ -6,8 +6,8 @@ bool ConnectionFailed(int status) {
   return status == 0;
 }
 
-bool SentWithoutAnswer(int status, bool requestSent) {
-  return ConnectionFailed(status) && requestSent;
+bool SentWithoutAnswer(const std::string& reply, bool requestSent) {
+  return reply.empty() && requestSent;
 }
 
 void PauseAfterConnectionFailure(int status, const StopCondition& stop) {

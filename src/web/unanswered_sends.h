@@ -42,10 +42,10 @@ inline constexpr std::int64_t kConnectionFailureWaitMs = 500;
 // back, whether the service acted or not.
 bool ConnectionFailed(int status);
 
-// True when the last send may have acted without an answer: no complete
-// reply came (status 0) though the request went out (`requestSent`, as
-// SendHttpRequest reports it).
-bool SentWithoutAnswer(int status, bool requestSent);
+// True when a send may have acted without an answer: its reply is empty
+// though the request went out (`requestSent`, as SendHttpRequest reports
+// it). A connection that failed before the request went out did nothing.
+bool SentWithoutAnswer(const std::string& reply, bool requestSent);
 
 // After a send whose connection failed (ConnectionFailed(status)), waits
 // kConnectionFailureWaitMs, ended early by `stop`; otherwise returns at once.

@@ -74,19 +74,6 @@ class LostRepliesTest : public CopyJobTest {
     Service().ClearRequests();
   }
 
-  // The first file operation of `opera` is done by the service and its
-  // connection closes without a reply.
-  static void LoseFirstReply(const std::string& opera) {
-    FaultRule lost;
-    lost.name = "done, reply lost";
-    lost.path = "/api/filemanager";
-    lost.queryContains = "opera=" + opera;
-    lost.applyFirst = true;
-    lost.times = 1;
-    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
-    Service().Faults().Add(lost);
-  }
-
   // The first file operation of `opera` is done by the service, and its reply
   // comes later than the request's time-out.
   static void DelayFirstReply(const std::string& opera) {

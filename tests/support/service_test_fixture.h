@@ -139,6 +139,19 @@ class ServiceTest : public EmulatorFixture<::testing::Test> {
     Service().Faults().Add(rule);
   }
 
+  // The first file operation of `opera` is done by the service and its
+  // connection closes without a reply, as when the reply is lost.
+  static void LoseFirstReply(const std::string& opera) {
+    FaultRule lost;
+    lost.name = "done, reply lost";
+    lost.path = "/api/filemanager";
+    lost.queryContains = "opera=" + opera;
+    lost.applyFirst = true;
+    lost.times = 1;
+    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+    Service().Faults().Add(lost);
+  }
+
   ScratchFolder m_folder;
   ScriptedDesktopGuard m_ui;
   FakeAccount m_account;

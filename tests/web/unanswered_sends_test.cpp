@@ -20,18 +20,6 @@ using ::testing::IsEmpty;
 
 class UnansweredSendsTest : public ServiceTest {
  protected:
-  // The first request of `opera` is done by the service, and its reply lost.
-  static void LoseFirstReply(const std::string& opera) {
-    FaultRule lost;
-    lost.name = "done, reply lost";
-    lost.path = "/api/filemanager";
-    lost.queryContains = "opera=" + opera;
-    lost.applyFirst = true;
-    lost.times = 1;
-    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
-    Service().Faults().Add(lost);
-  }
-
   std::string Item(const std::string& path, const std::string& newName) const {
     return MakeRenameBatchItem(std::to_string(*Tree().FsId(path)), path, newName);
   }
