@@ -210,8 +210,9 @@ TEST_F(PrefetchTaskTest, TheCollectionWaitsAnOutageOut) {
     }
     EXPECT_TRUE(GetControlStore().Enabled(kStartRenameButton));
     if (row.stopAfterMs < 0) {
-      // A minute of refusals, 500 ms apart.
-      EXPECT_GE(refused, static_cast<int>(kOutageMs / kConnectionFailureWaitMs) - 1);
+      // Most of a minute of refusals, 500 ms apart (the pacing after the
+      // entries of page 2 counts towards the minute too).
+      EXPECT_GE(refused, static_cast<int>(kOutageMs / kConnectionFailureWaitMs) * 3 / 4);
       EXPECT_EQ(renamed, kFiles);
       EXPECT_EQ(g_partlyListedFolderCount.load() + g_unlistedFolderCount.load(), 0);
       EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))), "");
