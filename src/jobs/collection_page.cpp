@@ -9,6 +9,7 @@
 #include "web/http_request.h"
 #include "web/rename_task_state.h"
 #include "web/service_conventions.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -26,23 +27,37 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
   const ListingSortOrder sort = ReadListingSortOrder();
   const std::string dir = EncodeListingDir(folderPath);
   std::string reply;
-  for (int attempt = 1; attempt <= kPageAttempts; ++attempt) {
+  int attempts = 0;  // sends that reached the service
+  while (attempts < kPageAttempts) {
     if (RenameStopRequested()) {
       return {};
     }
     std::string cookies = session.cookies;
+    int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(
         ServiceUrl(FolderListingQuery(dir, page, sort.order, sort.desc, kCollectionPageSize)),
         {.cookies = &cookies,
+         .status = &status,
          .timeoutSeconds = kPageTimeoutSeconds,
-         .stopFlag = &g_renameStopRequested});
+         .stopFlag = &g_renameStopRequested,
+         .requestSent = &sent});
+    if (reply.empty() && !sent) {
+      // The request never reached the service (refused, no name): the
+      // service is waited for, as every other step of the task does, and the
+      // attempts are kept for its answers.
+      PauseAfterConnectionFailure(status, RenameStopRequested);
+      PumpMessages();
+      continue;
+    }
+    ++attempts;
     if (FindText(reply, kRequestUriTooLarge) != -1) {
       continue;
     }
     if (FindText(reply, kSuccessMarker) != -1) {
       return reply;
     }
-    if (attempt < kPageAttempts) {
+    if (attempts < kPageAttempts) {
       PumpMessages();
       WaitPumpingMessages(kRetryWaitMs, kWaitMilliseconds, RenameStopRequested);
     }

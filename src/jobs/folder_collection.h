@@ -43,7 +43,10 @@ struct CollectionRun {
 // the reply, or the empty text once 10 attempts failed (counted and written to
 // "err.txt" by RecordFolderListingGivenUp) or the rename task was stopped
 // (nothing recorded). A reply holding the 414 page is tried
-// again at once and counts as an attempt. Pages count from 1.
+// again at once and counts as an attempt. A request that never reached the
+// service (connection refused, name not resolved) is no attempt: it is sent
+// again after PauseAfterConnectionFailure until the service answers or the
+// task is stopped. Pages count from 1.
 std::string FetchCollectionPage(const AccountSession& session, const std::string& folderPath,
                                 int page);
 

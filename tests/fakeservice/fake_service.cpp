@@ -2,10 +2,22 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
+namespace {
+
+std::int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 FakeService::FakeService(FakeServiceOptions options)
-    : m_options(options), m_model(std::make_unique<ServiceModel>()) {}
+    : m_options(options), m_model(std::make_unique<ServiceModel>()), m_nowMs(SteadyNowMs) {}
 
 FakeService::~FakeService() {
   Stop();
@@ -27,7 +39,8 @@ bool FakeService::Start(std::string* error) {
       m_listener.Start(
           m_certificates, m_options.port,
           [this](RecordedRequest&& request) { return Answer(std::move(request)); },
-          [this](const std::string& failure) { AddFailure(failure); }, message);
+          [this](const std::string& failure) { AddFailure(failure); }, message,
+          [this] { return Refuse(); });
   if (!ok && error != nullptr) {
     *error = message;
   }
@@ -86,13 +99,69 @@ void FakeService::AddFailure(const std::string& failure) {
   m_failures.push_back(failure);
 }
 
+void FakeService::SetClock(std::function<std::int64_t()> nowMs) {
+  std::lock_guard lock(m_mutex);
+  m_nowMs = nowMs ? std::move(nowMs) : SteadyNowMs;
+}
+
+void FakeService::PlanOutage(int atRequest, std::int64_t durationMs) {
+  std::lock_guard lock(m_mutex);
+  m_outageStartMs.reset();
+  m_outageAt = durationMs > 0 ? m_received + std::max(atRequest, 1) : 0;
+  m_outageMs = durationMs;
+  if (m_outageAt == m_received + 1) {
+    m_outageStartMs = m_nowMs();
+  }
+}
+
+void FakeService::PlanTaskLoss(int atRequest) {
+  std::lock_guard lock(m_mutex);
+  m_taskLossAt = atRequest > 0 ? m_received + atRequest : 0;
+}
+
+int FakeService::ReceivedRequests() const {
+  std::lock_guard lock(m_mutex);
+  return m_received;
+}
+
+int FakeService::RefusedConnections() const {
+  std::lock_guard lock(m_mutex);
+  return m_refused;
+}
+
+bool FakeService::InOutageLocked() const {
+  return m_outageStartMs && m_nowMs() < *m_outageStartMs + m_outageMs;
+}
+
+bool FakeService::Refuse() {
+  std::lock_guard lock(m_mutex);
+  if (!InOutageLocked()) {
+    return false;
+  }
+  ++m_refused;
+  return true;
+}
+
 FakeReply FakeService::Answer(RecordedRequest&& request) {
   const std::string line = request.method + " " + request.target;
   Hook hook;
+  bool forgetTasks = false;
   {
     std::lock_guard lock(m_mutex);
+    if (InOutageLocked()) {
+      ++m_refused;
+      return FakeReply::Fault(ReplyFault::kResetConnection);
+    }
     m_requests.push_back(request);
+    ++m_received;
+    if (m_received + 1 == m_outageAt) {
+      m_outageStartMs = m_nowMs();
+    }
+    forgetTasks = m_received == m_taskLossAt;
     hook = m_hook;
+  }
+  if (forgetTasks) {
+    m_model->ForgetTasks();
   }
   if (request.chunked) {
     AddFailure("chunked request body refused: " + line);
@@ -112,6 +181,10 @@ FakeReply FakeService::Answer(RecordedRequest&& request) {
     return fault->reply;
   }
   std::optional<FakeReply> reply = m_model->Handle(request);
+  if (fault && fault->lateMs > 0 && reply) {
+    reply->delayMs = fault->lateMs;
+    return *reply;
+  }
   if (fault) {
     return fault->reply;
   }

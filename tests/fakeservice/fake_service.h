@@ -7,11 +7,14 @@
 // Every request is recorded before it is answered. Answers come from, in this
 // order: the per-test hook, the fault table, the in-memory service model, and
 // finally a fallback that answers 500 and records a failure. The emulator
-// never aborts the test process: tests assert Failures() is empty.
+// never aborts the test process: tests assert Failures() is empty. Besides
+// the fault table it can be unreachable for a while (PlanOutage) and forget
+// its tasks as after a restart (PlanTaskLoss).
 //
 // Thread-safety: the accessors may be called from any thread while requests
 // are being served; the hook runs on the serving threads.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,8 +73,32 @@ class FakeService {
   FaultTable& Faults() { return m_faults; }
   ServiceModel& Model() { return *m_model; }
 
+  // The clock outages are measured on, in milliseconds (default: the steady
+  // clock). A test gives the time its fake clock shows, so that an outage of
+  // a minute passes with the waits of the program under test.
+  void SetClock(std::function<std::int64_t()> nowMs);
+  // An outage of `durationMs` that begins with the `atRequest`-th request
+  // from now on (1: the next one); the requests before it are served as
+  // usual. During the outage every new connection is reset as soon as it is
+  // accepted, before a byte is read, so that the client meets a connection
+  // that failed before its request went out; a request that still arrives on
+  // a connection made earlier is cut without a reply. None of them is
+  // recorded, counted or acted on. A durationMs of 0 cancels the plan.
+  void PlanOutage(int atRequest, std::int64_t durationMs);
+  // The service forgets every task it made (ServiceModel::ForgetTasks), as
+  // after a restart, right before the `atRequest`-th request from now on
+  // reaches it. 0 cancels the plan.
+  void PlanTaskLoss(int atRequest);
+  // Requests that reached the service since it started; refused ones are not counted.
+  int ReceivedRequests() const;
+  // Connections and requests the outages refused so far.
+  int RefusedConnections() const;
+
  private:
   FakeReply Answer(RecordedRequest&& request);
+  // True while a planned outage runs; counts the refusal. Takes m_mutex.
+  bool Refuse();
+  bool InOutageLocked() const;
 
   FakeServiceOptions m_options;
   TestCertificates m_certificates;
@@ -82,4 +109,11 @@ class FakeService {
   std::vector<RecordedRequest> m_requests;
   std::vector<std::string> m_failures;
   Hook m_hook;
+  std::function<std::int64_t()> m_nowMs;
+  int m_received = 0;
+  int m_refused = 0;
+  int m_outageAt = 0;  // number of the first refused request; 0: no outage planned
+  std::int64_t m_outageMs = 0;
+  std::optional<std::int64_t> m_outageStartMs;
+  int m_taskLossAt = 0;  // number of the request the tasks are forgotten before; 0: none
 };

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "fakeservice/fake_service.h"
+#include "fakeservice/fault_switches.h"
 #include "fakeservice/starting_trees.h"
 
 namespace {
 
 constexpr int kCertificateDays = 30;
 const char* const kUserName = "demo*01";
-const char* const kLostRepliesRule = "file operation done, reply lost";
 const char* const kHelp =
     "usage: quillmere-fakeservice [OPTION]...\n"
     "Runs a local emulator of the cloud-disk service with one account.\n"
@@ -46,6 +46,20 @@ const char* const kHelp =
     "  --lose-replies N  every N-th file operation (rename, delete, copy, move) is\n"
     "                    done, then its connection closes without a reply, as when\n"
     "                    a reply is lost on its way back\n"
+    "  --late-replies N  every N-th file operation is done, and its reply is held\n"
+    "                    back 120 s, longer than Quillmere waits for any reply\n"
+    "  --fail-tasks N    every N-th task a file operation is answered with does its\n"
+    "                    work, then each query of it answers failed without a list:\n"
+    "                    {\"errno\":0,...,\"task_errno\":4,\"status\":\"failed\"}\n"
+    "  --outage-at K     with --outage-seconds: the service is unreachable from the\n"
+    "                    K-th request on (the first is 1): each connection is reset\n"
+    "                    as soon as it is made, before a request is read, and\n"
+    "                    nothing is done; refused connections are not counted\n"
+    "  --outage-seconds N  how long that outage lasts\n"
+    "  --forget-tasks-at K  right before the K-th request, the service forgets every\n"
+    "                    task it made, as after a restart: their work stays done,\n"
+    "                    each query of one answers as for an unknown task (failed\n"
+    "                    without a list); with --outage-at K it is a restart\n"
     "  --log-bodies      log each request's body (and its decoded form) too\n"
     "  --help            show this help and exit\n";
 
@@ -78,6 +92,17 @@ std::optional<int> Count(const char* text) {
   return value;
 }
 
+// When argv[i] is `option` and a count above 0 follows it: stores the count
+// in `value`, steps `i` over it and returns true.
+bool PositiveCount(char** argv, int& i, const char* option, int& value) {
+  if (std::strcmp(argv[i], option) != 0 || argv[i + 1] == nullptr ||
+      Count(argv[i + 1]).value_or(0) <= 0) {
+    return false;
+  }
+  value = *Count(argv[++i]);
+  return true;
+}
+
 // Adds every line of the file at `path` to `tree`; false when it cannot be read.
 bool AddTreeFile(const char* path, RemoteTree& tree) {
   std::ifstream in(path, std::ios::binary);
@@ -91,6 +116,19 @@ bool AddTreeFile(const char* path, RemoteTree& tree) {
   return !in.bad();
 }
 
+// The lines that tell, in the request log, where the outage ended and where
+// the tasks were forgotten: both come right before the request that meets them.
+void PrintFaultNotices(const FaultSwitches& faults, const FakeService& service) {
+  const int received = service.ReceivedRequests();
+  if (faults.outageAtRequest > 0 && received == faults.outageAtRequest) {
+    std::cout << "-- the outage is over; connections refused: " << service.RefusedConnections()
+              << "\n";
+  }
+  if (faults.forgetTasksAtRequest > 0 && received == faults.forgetTasksAtRequest) {
+    std::cout << "-- the service forgot its tasks, as after a restart\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +139,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> added;
   bool signedOut = false;
   bool logBodies = false;
-  int loseRepliesEvery = 0;
+  FaultSwitches faults;
+  int outageSeconds = 0;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -119,9 +158,12 @@ int main(int argc, char** argv) {
       signedOut = true;
     } else if (std::strcmp(argv[i], "--task-delay") == 0 && hasValue && Count(argv[i + 1])) {
       modelOptions.taskDelayRequests = *Count(argv[++i]);
-    } else if (std::strcmp(argv[i], "--lose-replies") == 0 && hasValue &&
-               Count(argv[i + 1]).value_or(0) > 0) {
-      loseRepliesEvery = *Count(argv[++i]);
+    } else if (PositiveCount(argv, i, "--lose-replies", faults.loseRepliesEvery) ||
+               PositiveCount(argv, i, "--late-replies", faults.lateRepliesEvery) ||
+               PositiveCount(argv, i, "--fail-tasks", faults.failedTaskEvery) ||
+               PositiveCount(argv, i, "--outage-at", faults.outageAtRequest) ||
+               PositiveCount(argv, i, "--outage-seconds", outageSeconds) ||
+               PositiveCount(argv, i, "--forget-tasks-at", faults.forgetTasksAtRequest)) {
     } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
       logBodies = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -132,6 +174,11 @@ int main(int argc, char** argv) {
                 << kHelp;
       return 2;
     }
+  }
+  faults.outageMs = std::int64_t{1000} * outageSeconds;
+  if ((faults.outageAtRequest > 0) != (outageSeconds > 0)) {
+    std::cerr << "quillmere-fakeservice: --outage-at and --outage-seconds go together\n\n" << kHelp;
+    return 2;
   }
   RemoteTree tree = treeFile != nullptr ? RemoteTree() : SampleTree();
   if (treeFile != nullptr && !AddTreeFile(treeFile, tree)) {
@@ -164,21 +211,12 @@ int main(int argc, char** argv) {
     probe.reply = FakeReply::Json(InvalidReply());
     service.Faults().Add(probe);
   }
-  if (loseRepliesEvery > 0) {
-    FaultRule lost;
-    lost.name = kLostRepliesRule;
-    lost.method = "POST";
-    lost.path = "/api/filemanager";
-    lost.fromOccurrence = loseRepliesEvery;
-    lost.every = loseRepliesEvery;
-    lost.applyFirst = true;
-    lost.reply = FakeReply::Fault(ReplyFault::kCloseWithoutReply);
-    service.Faults().Add(lost);
-  }
+  ApplyFaultSwitches(faults, service);
   std::mutex printMutex;
-  service.SetHook([&printMutex,
-                   logBodies](const RecordedRequest& request) -> std::optional<FakeReply> {
+  service.SetHook([&printMutex, logBodies, &faults,
+                   &service](const RecordedRequest& request) -> std::optional<FakeReply> {
     std::lock_guard lock(printMutex);
+    PrintFaultNotices(faults, service);
     std::cout << request.method << " " << request.target << (request.tls ? "" : " (plain)") << "\n";
     if (logBodies && !request.body.empty()) {
       const std::string decoded = PercentDecode(request.body, true);
@@ -186,6 +224,10 @@ int main(int argc, char** argv) {
       if (decoded != request.body) {
         std::cout << "  decoded: " << Printable(decoded) << "\n";
       }
+    }
+    if (faults.outageAtRequest > 1 && service.ReceivedRequests() + 1 == faults.outageAtRequest) {
+      std::cout << "-- from the next request on the service is unreachable for "
+                << faults.outageMs / 1000 << " s\n";
     }
     std::cout << std::flush;
     return std::nullopt;
@@ -209,10 +251,18 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&stopSignals, &received);
   service.Stop();
-  if (loseRepliesEvery > 0) {
+  if (faults.loseRepliesEvery > 0) {
     const int operations = service.Faults().Picked(kLostRepliesRule);
     std::cout << "file operations: " << operations
-              << ", done with their reply lost: " << operations / loseRepliesEvery << "\n";
+              << ", done with their reply lost: " << operations / faults.loseRepliesEvery << "\n";
+  }
+  if (faults.lateRepliesEvery > 0) {
+    const int operations = service.Faults().Picked(kLateRepliesRule);
+    std::cout << "file operations: " << operations
+              << ", done with their reply late: " << operations / faults.lateRepliesEvery << "\n";
+  }
+  if (faults.outageAtRequest > 0) {
+    std::cout << "connections refused during the outage: " << service.RefusedConnections() << "\n";
   }
   for (const std::string& failure : service.Failures()) {
     std::cout << "unexpected: " << failure << "\n";

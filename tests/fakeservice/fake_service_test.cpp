@@ -126,6 +126,54 @@ TEST_F(FakeServiceTest, SlowReplyEndsWhenTheClientGivesUp) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
+// An outage planned from the third request on: two requests are served, then
+// every connection, over TLS or plain, is reset before its request is read,
+// until the outage's minute has passed on the service's clock.
+TEST_F(FakeServiceTest, AnOutageRefusesConnectionsUntilItsTimeHasPassed) {
+  std::atomic<std::int64_t> now{5000};
+  m_service.SetClock([&now] { return now.load(); });
+  m_service.SetHook([](const RecordedRequest&) { return FakeReply::Json("{}"); });
+  m_service.PlanOutage(3, 60000);
+  ClientRequest plain = To("/plain");
+  plain.url = "http://" + m_service.Host() + "/plain";
+  struct Row {
+    const char* name;
+    ClientRequest request;
+    std::int64_t at;  // the clock's time
+    bool served;
+  };
+  const Row rows[] = {
+      {"first", To("/one"), 5000, true},
+      {"second: the outage begins after it", To("/two"), 6000, true},
+      {"third, TLS", To("/three"), 6000, false},
+      {"plain HTTP", plain, 20000, false},
+      {"the last moment", To("/four"), 65999, false},
+      {"the minute has passed", To("/five"), 66000, true},
+      {"after it", plain, 70000, true},
+  };
+  size_t served = 0;
+  int refused = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    now = row.at;
+    const ClientReply reply = Fetch(row.request);
+    served += row.served ? 1 : 0;
+    refused += row.served ? 0 : 1;
+    EXPECT_EQ(reply.code == CURLE_OK, row.served) << curl_easy_strerror(reply.code);
+    EXPECT_EQ(reply.body, row.served ? "{}" : "");
+    EXPECT_EQ(m_service.Requests().size(), served);
+    EXPECT_EQ(m_service.ReceivedRequests(), static_cast<int>(served));
+    EXPECT_EQ(m_service.RefusedConnections(), refused);
+  }
+  EXPECT_THAT(m_service.Failures(), IsEmpty());
+
+  // Planned without a time, it is no outage; planned from the next request, it starts at once.
+  m_service.PlanOutage(1, 0);
+  EXPECT_EQ(Fetch(To("/six")).code, CURLE_OK);
+  m_service.PlanOutage(1, 1000);
+  EXPECT_NE(Fetch(To("/seven")).code, CURLE_OK);
+}
+
 TEST_F(FakeServiceTest, UnexpectedRequestGets500AndARecordedFailure) {
   const ClientReply reply = Fetch(To("/nowhere?a=1"));
   EXPECT_EQ(reply.code, CURLE_OK);

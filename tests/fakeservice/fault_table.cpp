@@ -37,7 +37,7 @@ std::optional<FaultMatch> FaultTable::Match(const RecordedRequest& request) {
         (entry.rule.times < 0 || pick < entry.rule.fromOccurrence + entry.rule.times) &&
         (entry.rule.every <= 1 || (pick - entry.rule.fromOccurrence) % entry.rule.every == 0);
     if (inWindow && !match) {
-      match = FaultMatch{entry.rule.reply, entry.rule.applyFirst};
+      match = FaultMatch{entry.rule.reply, entry.rule.applyFirst, entry.rule.lateMs};
     }
   }
   return match;

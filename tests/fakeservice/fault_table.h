@@ -27,12 +27,16 @@ struct FaultRule {
   // first pick among them), the others go on as if the rule were not there.
   int every = 1;
   bool applyFirst = false;  // let the service do the request, then send `reply`
+  // With applyFirst: above 0, the service's own reply is sent this many
+  // milliseconds late instead of `reply`.
+  long lateMs = 0;
   FakeReply reply;
 };
 
 struct FaultMatch {
   FakeReply reply;
   bool applyFirst = false;
+  long lateMs = 0;
 };
 
 class FaultTable {

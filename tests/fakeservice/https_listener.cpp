@@ -188,9 +188,10 @@ HttpsListener::~HttpsListener() {
 }
 
 bool HttpsListener::Start(const TestCertificates& certificates, int port, Handler handler,
-                          ErrorSink onError, std::string& error) {
+                          ErrorSink onError, std::string& error, Refusal refuse) {
   m_handler = std::move(handler);
   m_onError = std::move(onError);
+  m_refuse = std::move(refuse);
   // TLS writes go through write(), which would kill the process with SIGPIPE
   // when a client hangs up before its reply; the failed write is enough.
   signal(SIGPIPE, SIG_IGN);
@@ -263,6 +264,12 @@ void HttpsListener::AcceptLoop() {
       if (m_stopping) {
         return;
       }
+      continue;
+    }
+    if (m_refuse && m_refuse()) {
+      const linger reset{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(fd);
       continue;
     }
     ReapFinished();

@@ -27,6 +27,10 @@ class HttpsListener {
  public:
   using Handler = std::function<FakeReply(RecordedRequest&&)>;
   using ErrorSink = std::function<void(const std::string&)>;
+  // Asked for every accepted connection; true resets it at once, before a
+  // byte is read, so that the client meets a connection that failed before
+  // its request went out.
+  using Refusal = std::function<bool()>;
 
   HttpsListener() = default;
   ~HttpsListener();
@@ -38,7 +42,7 @@ class HttpsListener {
   // listener. `onError` hears about malformed requests. Returns false and
   // fills `error` when the socket or the TLS context cannot be set up.
   [[nodiscard]] bool Start(const TestCertificates& certificates, int port, Handler handler,
-                           ErrorSink onError, std::string& error);
+                           ErrorSink onError, std::string& error, Refusal refuse = nullptr);
   // Stops accepting, cuts open connections (waking delayed replies) and joins
   // every thread. Safe to call twice.
   void Stop();
@@ -61,6 +65,7 @@ class HttpsListener {
   int m_port = 0;
   Handler m_handler;
   ErrorSink m_onError;
+  Refusal m_refuse;
   std::atomic<bool> m_stopping{false};
   std::thread m_acceptThread;
   std::mutex m_workersMutex;

@@ -155,6 +155,7 @@ void ServiceModel::SetTree(const std::string& userName, RemoteTree tree) {
 void ServiceModel::SetOptions(const ModelOptions& options) {
   std::lock_guard lock(m_mutex);
   m_options = options;
+  m_answeredTasks = 0;
 }
 
 ModelOptions ServiceModel::Options() const {
@@ -203,9 +204,23 @@ std::optional<int> ServiceModel::TakeItemFault(const std::string& path) {
   return found->second.itemErrno;
 }
 
+void ServiceModel::ForgetTasks() {
+  std::lock_guard lock(m_mutex);
+  for (DeferredOperation& operation : m_deferred) {
+    operation.remaining = 1;
+  }
+  RunDueOperations();
+  m_tasks.clear();
+}
+
 int64_t ServiceModel::AddTask(Task task) {
   const int64_t id = m_nextTaskId;
   m_nextTaskId += 13;
+  // A task made while a waiting operation runs is folded into the waiting
+  // one, which the client already holds.
+  if (!m_runningDeferred && m_options.failedTaskEvery > 0) {
+    task.failsWithoutList = ++m_answeredTasks % m_options.failedTaskEvery == 0;
+  }
   m_tasks[id] = std::move(task);
   return id;
 }
@@ -372,6 +387,9 @@ FakeReply ServiceModel::TaskQuery(const RecordedRequest& request) {
   }
   if (task.polls <= m_options.taskRunningPolls) {
     return FakeReply::Json(TaskRunningReply(task.polls * 100 / (m_options.taskRunningPolls + 1)));
+  }
+  if (task.failsWithoutList) {
+    return FakeReply::Json(TaskFailReply());
   }
   const auto failedEntry = [](const TaskEntry& entry) { return entry.errorCode != 0; };
   if (std::none_of(task.entries.begin(), task.entries.end(), failedEntry)) {

@@ -50,6 +50,11 @@ struct ModelOptions {
   int renameConflictErrno = -8;   // a sibling already has the new name: -8 or -30
   int taskRunningPolls = 0;       // running replies before a task's result
   bool tasksNeverFinish = false;  // running forever; progress stops at 100
+  // Every N-th task a file operation is answered with does its work, and then
+  // every query of it answers failed without a list
+  // ({"errno":0,...,"task_errno":4,"status":"failed"}), which names none of
+  // its items. Counted from the SetOptions that sets it; 0: no task fails so.
+  int failedTaskEvery = 0;
   // A file operation answered with a task (delete, and rename, copy or move
   // submitted as a task) changes the tree only once this many further
   // requests have reached the service; until then a query of its task answers
@@ -120,6 +125,11 @@ class ServiceModel {
   // rename whose id does not match the item at its path.
   std::vector<std::string> Notes() const;
   int TaskCount() const;
+  // As a restart of the service: every task made so far is forgotten, so that
+  // its queries are answered as an unknown task's (failed without a list).
+  // The work the tasks took on is done first: operations still waiting for
+  // their turn (taskDelayRequests) are carried out now.
+  void ForgetTasks();
 
   // Per listing or file operation served, in order: the items it touched.
   std::vector<TouchedItems> Touched() const;
@@ -134,6 +144,7 @@ class ServiceModel {
     // Its operation came to nothing when its turn came (refused as a whole):
     // the task fails as a whole instead of reporting an empty success.
     bool failedWhole = false;
+    bool failsWithoutList = false;  // failedTaskEvery picked it
   };
   // A file operation waiting for its turn: it is run, as submitted, once
   // `remaining` further requests have arrived, and fills task `taskId`.
@@ -192,6 +203,7 @@ class ServiceModel {
   std::vector<DeferredOperation> m_deferred;
   bool m_runningDeferred = false;
   int64_t m_nextTaskId = 260145123456789;
+  int m_answeredTasks = 0;  // tasks handed to a client, for failedTaskEvery
   struct ItemFault {
     int itemErrno;
     int times;

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include "fakeservice/fake_service.h"
+#include "fakeservice/fault_switches.h"
 #include "fakeservice/http_exchange.h"
 #include "fakeservice/starting_trees.h"
 #include "fakeservice/test_client.h"
@@ -731,6 +732,79 @@ TEST_F(ServiceModelTest, AFailedTaskListsItsDoneItemsAfterTheFailuresByOption) {
       FileOp("copy", "2", "[{\"path\":\"/r.txt\",\"dest\":\"/empty\",\"newname\":\"r.txt\"}]");
   EXPECT_THAT(Poll(TaskId(copied)), HasSubstr("\"task_errno\":0,\"status\":\"success\",\"list\":["
                                               "{\"from\":\"/r.txt\",\"to\":\"/empty/r.txt\"}]}"));
+}
+
+// Tasks that end failed without a list, or that the service forgets as after
+// a restart, have done their work all the same: a rename and a delete
+// submitted as tasks, each polled once, with the tree checked afterwards.
+TEST_F(ServiceModelTest, TasksFailedWithoutAListOrForgottenHaveDoneTheirWork) {
+  const std::string failed =
+      "{\"errno\":0,\"request_id\":R,\"task_errno\":4,\"status\":\"failed\"}";
+  struct Row {
+    const char* name;
+    FaultSwitches switches;
+    int taskDelay;
+    bool renameFails;
+    bool deleteFails;
+  };
+  // Requests in order: the rename (1), the delete (2), the rename's poll (3),
+  // the delete's poll (4).
+  const Row rows[] = {
+      {"no fault", {}, 0, false, false},
+      {"every task fails", {.failedTaskEvery = 1}, 0, true, true},
+      {"every second task fails", {.failedTaskEvery = 2}, 0, false, true},
+      {"every second task fails, done when its turn comes", {.failedTaskEvery = 2}, 1, false, true},
+      {"both forgotten before the first poll", {.forgetTasksAtRequest = 3}, 0, true, true},
+      {"forgotten while waiting for their turn", {.forgetTasksAtRequest = 3}, 10, true, true},
+      {"forgotten before the delete was sent", {.forgetTasksAtRequest = 2}, 0, true, false},
+  };
+  const auto answer = [&failed](bool fails, const std::string& from) {
+    return fails ? ::testing::Matcher<std::string>(failed)
+                 : HasSubstr("\"task_errno\":0,\"status\":\"success\",\"list\":[{\"from\":\"" +
+                             from + "\"");
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_service.Model().AddAccount(FakeAccount::Make(kUser, SampleTree()));
+    ModelOptions options;
+    options.taskDelayRequests = row.taskDelay;
+    m_service.Model().SetOptions(options);
+    ApplyFaultSwitches(row.switches, m_service);
+    const std::string rename =
+        FileOp("rename", "2", "[{\"path\":\"/readme.txt\",\"newname\":\"r.txt\"}]");
+    const std::string remove = FileOp("delete", "2", "[\"/docs/notes\"]");
+    EXPECT_THAT(Poll(TaskId(rename)), answer(row.renameFails, "/readme.txt"));
+    EXPECT_THAT(Poll(TaskId(remove)), answer(row.deleteFails, "/docs/notes"));
+    RemoteTree expected = SampleTree();
+    ASSERT_EQ(expected.Rename("/readme.txt", "r.txt", -8), kErrnoOk);
+    ASSERT_EQ(expected.Remove("/docs/notes"), kErrnoOk);
+    EXPECT_EQ(Tree(), expected);
+  }
+}
+
+// Every second file operation is done, and the service's own reply is held
+// back longer than the sender waits; the operations between are answered at
+// once.
+TEST_F(ServiceModelTest, LateRepliesComeAfterTheOperationWasDone) {
+  ApplyFaultSwitches({.lateRepliesEvery = 2, .lateReplyMs = 300000}, m_service);
+  const auto rename = [this](const std::string& from, const std::string& to) {
+    ClientRequest request;
+    request.url = m_service.BaseUrl() + "/api/filemanager?opera=rename&async=0";
+    request.caFile = m_service.CaFile();
+    request.method = "POST";
+    request.headers = {"Cookie: " + m_cookie};
+    request.body =
+        "filelist=" + PercentEncode("[{\"path\":\"" + from + "\",\"newname\":\"" + to + "\"}]");
+    request.timeoutMs = 200;
+    return Fetch(request);
+  };
+  EXPECT_THAT(rename("/readme.txt", "a.txt").body,
+              StartsWith("{\"errno\":0,\"info\":[{\"errno\":0,"));
+  const ClientReply late = rename("/a.txt", "b.txt");
+  EXPECT_EQ(late.code, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_NE(Tree().Find("/b.txt"), nullptr);
+  EXPECT_THAT(rename("/a.txt", "c.txt").body, HasSubstr("{\"errno\":-9,\"path\":\"/a.txt\"}"));
+  EXPECT_EQ(m_service.Faults().Picked(kLateRepliesRule), 3);
 }
 
 }  // namespace

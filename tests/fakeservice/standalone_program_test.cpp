@@ -229,7 +229,8 @@ TEST(StandaloneProgram, HelpListsEveryOptionAndAWrongOptionIsRefused) {
   const std::string text = help.ReadUntil("--help ");
   for (const char* option :
        {"--port N", "--numeric-uk", "--tree FILE", "--add PATH", "--strict", "--signed-out",
-        "--task-delay N", "--lose-replies N", "--log-bodies", "--help"}) {
+        "--task-delay N", "--lose-replies N", "--late-replies N", "--fail-tasks N", "--outage-at K",
+        "--outage-seconds N", "--forget-tasks-at K", "--log-bodies", "--help"}) {
     EXPECT_THAT(text, HasSubstr("  " + std::string(option) + " ")) << text;
   }
   EXPECT_EQ(help.StopWith(0), 0);
@@ -245,6 +246,12 @@ TEST(StandaloneProgram, HelpListsEveryOptionAndAWrongOptionIsRefused) {
       {"delay with trailing text", {"--task-delay", "3x"}},
       {"lost replies of every 0th operation", {"--lose-replies", "0"}},
       {"lost replies without their count", {"--lose-replies"}},
+      {"late replies of every 0th operation", {"--late-replies", "0"}},
+      {"failed tasks that are no count", {"--fail-tasks", "x"}},
+      {"an outage without its length", {"--outage-at", "3"}},
+      {"an outage without its start", {"--outage-seconds", "60"}},
+      {"an outage at request 0", {"--outage-at", "0", "--outage-seconds", "60"}},
+      {"tasks forgotten at request 0", {"--forget-tasks-at", "0"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -352,6 +359,92 @@ TEST(StandaloneProgram, LostRepliesComeAfterTheOperationWasDone) {
   EXPECT_EQ(program.StopWith(SIGTERM), 0);
   EXPECT_THAT(program.ReadUntil("lost: 1\n"),
               HasSubstr("file operations: 3, done with their reply lost: 1\n"));
+}
+
+// The fault switches, each on a program of its own: what a client meets, what
+// the service did meanwhile (the listing after it), and the lines the log and
+// the end add.
+TEST(StandaloneProgram, FaultSwitchesActAsTheHelpSays) {
+  const std::string renameBody =
+      "filelist=" + PercentEncode("[{\"path\":\"/readme.txt\",\"newname\":\"r.txt\"}]");
+  const std::string failedTask = ",\"task_errno\":4,\"status\":\"failed\"}";
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    std::string async;    // of the rename
+    bool answered;        // the rename's reply reached the client
+    bool polled;          // its task is queried, and answers failed without a list
+    bool listed;          // the listing after it is served, showing the rename done
+    std::string logLine;  // text the request log holds
+    std::string endLine;  // text printed at the end ("": none)
+  };
+  // Request 1 is a listing, request 2 the rename, then its task query, then a listing.
+  const Row rows[] = {
+      {"late replies",
+       {"--late-replies", "1"},
+       "0",
+       false,
+       false,
+       true,
+       "POST /api/filemanager",
+       "file operations: 1, done with their reply late: 1\n"},
+      {"failed tasks", {"--fail-tasks", "1"}, "2", true, true, true, "GET /share/taskquery", ""},
+      {"forgotten tasks",
+       {"--forget-tasks-at", "3", "--task-delay", "9"},
+       "2",
+       true,
+       true,
+       true,
+       "-- the service forgot its tasks, as after a restart\nGET /share/taskquery",
+       ""},
+      {"an outage from the rename on",
+       {"--outage-at", "2", "--outage-seconds", "600"},
+       "0",
+       false,
+       false,
+       false,
+       "-- from the next request on the service is unreachable for 600 s\n",
+       "connections refused during the outage: 2\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunningProgram program(row.options);
+    ASSERT_TRUE(program.Started());
+    const Reach reach = ReachOf(program.ReadUntil("Requests:"));
+    ASSERT_FALSE(reach.host.empty());
+    ClientRequest request;
+    request.caFile = reach.caFile;
+    request.headers = {"Cookie: " + reach.cookie};
+    request.url = "https://" + reach.host + "/api/list?dir=%2F";
+    EXPECT_THAT(Fetch(request).body, StartsWith("{\"errno\":0,"));
+    request.url = "https://" + reach.host + "/api/filemanager?opera=rename&async=" + row.async;
+    request.method = "POST";
+    request.body = renameBody;
+    request.timeoutMs = 300;
+    const ClientReply renamed = Fetch(request);
+    EXPECT_EQ(renamed.code == CURLE_OK, row.answered) << curl_easy_strerror(renamed.code);
+    request.method = "GET";
+    request.body.clear();
+    if (row.polled) {
+      const size_t at = renamed.body.find("\"taskid\":");
+      ASSERT_NE(at, std::string::npos) << renamed.body;
+      request.url = "https://" + reach.host + "/share/taskquery?taskid=" +
+                    renamed.body.substr(at + 9, renamed.body.find('}', at) - at - 9);
+      const std::string polled = Fetch(request).body;
+      EXPECT_THAT(polled, StartsWith("{\"errno\":0,\"request_id\":"));
+      EXPECT_THAT(polled, ::testing::EndsWith(failedTask));
+    }
+    request.url = "https://" + reach.host + "/api/list?dir=%2F";
+    const ClientReply listed = Fetch(request);
+    EXPECT_EQ(listed.code == CURLE_OK, row.listed);
+    if (row.listed) {
+      EXPECT_THAT(listed.body, HasSubstr("\"path\":\"/r.txt\""));
+    }
+    EXPECT_THAT(program.ReadUntil(row.logLine), HasSubstr(row.logLine));
+    EXPECT_EQ(program.StopWith(SIGTERM), 0);
+    // Everything it printed, up to its end.
+    EXPECT_THAT(program.ReadUntil("\n\x01"), HasSubstr(row.endLine));
+  }
 }
 
 }  // namespace

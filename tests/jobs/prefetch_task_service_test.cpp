@@ -4,6 +4,7 @@
 // tree and the result logs compared with what the run must leave.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,9 @@
 #include "prefetch_task_fixture.h"
 #include "rename_task_harness.h"
 #include "support/service_test_fixture.h"
+#include "web/http_request_internal.h"
 #include "web/main_window_controls.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -118,6 +121,112 @@ TEST_F(PrefetchTaskTest, AFolderTheCollectionCannotListIsCountedAtTheEnd) {
       }
       EXPECT_EQ(renamed, row.renamedInSub);
     }
+  }
+}
+
+// The time the threads that list folders have waited on the fake clock: the
+// outage below is measured on it, so that it lasts a minute of the
+// collection's own waiting however fast the task's other threads let the
+// fake clock run.
+std::atomic<std::int64_t> g_listingWaitedMs{0};
+thread_local bool t_listsFolders = false;
+
+void MarkListingThreads(const std::string& url, const HttpRequestArgs&) {
+  t_listsFolders = t_listsFolders || url.find("/api/list?") != std::string::npos;
+}
+
+// The service becomes unreachable for a minute right after the second page
+// of the ticked folder was served (its connections refused): the collection
+// waits it out and the task renames every file; a stop during the outage ends
+// the task at once.
+TEST_F(PrefetchTaskTest, TheCollectionWaitsAnOutageOut) {
+  constexpr int kFiles = 3 * kCollectionPageSize + 50;
+  constexpr std::int64_t kOutageMs = 60000;
+  std::atomic<std::int64_t> stopAtMs{-1};  // listing time at which the stop is pressed
+  std::atomic<int> refusedAtStop{-1};
+  struct Seams {
+    explicit Seams(FakeClock& fakeClock) : clock(fakeClock) {}
+    ~Seams() {
+      clock.SetSleepHook(nullptr);
+      Service().ClearHook();
+      Service().PlanOutage(1, 0);
+      Service().SetClock(nullptr);
+      SetHttpRequestObserverForTesting(nullptr);
+    }
+    FakeClock& clock;
+  } seams(m_ui.clock);
+  SetHttpRequestObserverForTesting(MarkListingThreads);
+  Service().SetClock([] { return g_listingWaitedMs.load(); });
+  m_ui.clock.SetSleepHook([&](std::int64_t ms) {
+    if (!t_listsFolders) {
+      return;
+    }
+    const std::int64_t waited = g_listingWaitedMs += ms;
+    if (stopAtMs >= 0 && waited >= stopAtMs && refusedAtStop < 0) {
+      refusedAtStop = Service().RefusedConnections();
+      g_renameStopRequested = 1;
+    }
+  });
+  const struct {
+    const char* name;
+    std::int64_t stopAfterMs;  // of the outage; -1: no stop
+  } rows[] = {{"waited out", -1}, {"stopped during the outage", 10000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    Options(true);
+    RemoteTree tree;
+    for (int i = 0; i < kFiles; ++i) {
+      tree.AddFile("/d/f" + std::to_string(1000 + i) + ".txt", 1);
+    }
+    UseTree(tree);
+    g_listingWaitedMs = 0;
+    refusedAtStop = -1;
+    stopAtMs = -1;
+    std::atomic<bool> planned{false};
+    Service().SetHook([&](const RecordedRequest& request) -> std::optional<FakeReply> {
+      if (request.Path() == "/api/list" && request.QueryValue("page") == "2" &&
+          !planned.exchange(true)) {
+        Service().PlanOutage(1, kOutageMs);
+        if (row.stopAfterMs >= 0) {
+          stopAtMs = g_listingWaitedMs + row.stopAfterMs;
+        }
+      }
+      return std::nullopt;
+    });
+    const int refusedBefore = Service().RefusedConnections();
+    GetFolderTree().Clear();
+    AddTreeRoot();
+    Tick(AddTreePath("/d/"));
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    GetControlStore().SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstRun);
+
+    const int refused = Service().RefusedConnections() - refusedBefore;
+    int renamed = 0;
+    for (const std::string& path : Tree().Paths()) {
+      renamed += path.rfind("/d/P_f", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_TRUE(GetControlStore().Enabled(kStartRenameButton));
+    if (row.stopAfterMs < 0) {
+      // Most of a minute of refusals, 500 ms apart (the pacing after the
+      // entries of page 2 counts towards the minute too).
+      EXPECT_GE(refused, static_cast<int>(kOutageMs / kConnectionFailureWaitMs) * 3 / 4);
+      EXPECT_EQ(renamed, kFiles);
+      EXPECT_EQ(g_partlyListedFolderCount.load() + g_unlistedFolderCount.load(), 0);
+      EXPECT_EQ(ReadFileBytes(FileSystemPathFromText(RunDirectoryPath("err.txt"))), "");
+      EXPECT_THAT(m_ui.desktop.Boxes().back().text,
+                  ::testing::HasSubstr(" 修改成功数：" + std::to_string(kFiles) + "   "));
+    } else {
+      // The stop came during the outage, and no connection was tried after it.
+      EXPECT_GE(refusedAtStop.load(), 1);
+      EXPECT_EQ(Service().RefusedConnections(), refusedAtStop.load());
+      EXPECT_EQ(renamed, 0);
+    }
+    Service().ClearHook();
+    Service().PlanOutage(1, 0);
+    g_renameStopRequested = 0;
   }
 }
 

@@ -68,7 +68,8 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
     int timeoutSeconds;
     bool sent;
     int status;
-    size_t received;  // requests the emulator read
+    size_t received;      // requests the emulator read
+    bool outage = false;  // the emulator is in an outage
   };
   const Row rows[] = {
       {"answered", [] { return s_service->BaseUrl() + "/api/x"; }, FakeReply::Json("{\"errno\":0}"),
@@ -83,12 +84,16 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
        std::nullopt, 0, false, 0, 0},
       {"TLS handshake refused: a certificate nobody trusts",
        [&] { return stranger.BaseUrl() + "/api/x"; }, std::nullopt, 0, false, 0, 0},
+      {"the emulator in an outage: the connection reset as it was made",
+       [] { return s_service->BaseUrl() + "/api/x"; }, std::nullopt, 0, false, 0, 0, true},
   };
   // A "second" of 100 ms: the late reply outlasts its time-out at once.
   SetHttpSecondMsForTesting(100);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     s_service->ClearRequests();
+    s_service->SetClock([] { return std::int64_t{0}; });
+    s_service->PlanOutage(1, row.outage ? 60000 : 0);
     if (row.reply) {
       const FakeReply reply = *row.reply;
       s_service->SetHook(
@@ -106,6 +111,8 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
     EXPECT_EQ(s_service->Requests().size(), row.received);
     EXPECT_TRUE(stranger.Requests().empty());
   }
+  s_service->PlanOutage(1, 0);
+  s_service->SetClock(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, RequestSentTest,
