@@ -48,13 +48,16 @@ bool ArchiveStopRequested() {
 }
 
 // Sends the move until a reply comes, pausing after a failed connection;
-// after a stop nothing more is sent. `unanswered` is set when a send went out
-// and got no reply (lost, cut or late): the service may have moved the file.
-std::string SubmitMove(const AccountSession& session, const std::string& body, bool& unanswered) {
+// after a stop nothing more is sent. `sends` notes each send; true when a send
+// of this pass went out and got no reply (lost, cut or late): the service may
+// have moved the file.
+bool SubmitMove(const AccountSession& session, const std::string& body, ItemSends& sends,
+                std::string& reply) {
+  bool unanswered = false;
   const std::string url =
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1");
-  std::string reply;
+  reply.clear();
   for (int send = 1; send <= kMoveSends && reply.empty() && !ArchiveStopRequested(); ++send) {
     std::string cookies = session.cookies;
     int status = 0;
@@ -66,12 +69,12 @@ std::string SubmitMove(const AccountSession& session, const std::string& body, b
                                   .stopFlag = &g_archiveBoundPassed,
                                   .requestSent = &sent});
     if (reply.empty()) {
-      unanswered = unanswered || SentWithoutAnswer(reply, sent);
+      unanswered = sends.NoteSend(reply, sent) || unanswered;
       PauseAfterConnectionFailure(status, ArchiveStopRequested);
       PumpMessages();
     }
   }
-  return reply;
+  return unanswered;
 }
 
 // kFailed: the task ended without the move. kUnanswered: the stop's bound
@@ -112,7 +115,7 @@ std::string MovedNameInLog(const std::string& encoded) {
 // A move whose outcome is unknown: the file may or may not be in its folder.
 void BookUnknownMove(const AccountSession& session, const std::string& logStamp,
                      const std::string& encodedSource, const std::string& encodedTargetFolder,
-                     const char* reason) {
+                     const std::string& reason) {
   std::lock_guard lock(g_logFileLock);
   ResultLog(session.user, kLogUnknownState, logStamp.empty() ? MakeLocalStampText() : logStamp)
       .Append(MovedNameInLog(encodedSource) + "----->到：" + MovedNameInLog(encodedTargetFolder) +
@@ -169,19 +172,20 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
   std::string reply;
   std::string taskId;         // the last one the service gave
   bool mayHaveMoved = false;  // the last pass got no reply, or its task had not ended
-  bool unanswered = false;    // so far: a send went out without a reply, or a task was left running
+  // So far: whether a send went out without a reply, a task was left running
+  // or a task failed naming no item.
+  ItemSends sends;
   for (int pass = 1; pass <= kMovePasses; ++pass) {
     if (ArchiveStopRequested()) {
-      if (mayHaveMoved) {
+      if (sends.MayHaveActed()) {
         BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
-                        kUnansweredAtStopReason);
+                        mayHaveMoved ? std::string(kUnansweredAtStopReason)
+                                     : sends.UnknownReason(ItemEnding::kStopped));
         return MoveOutcome::kUnknown;
       }
       return MoveOutcome::kFailed;
     }
-    bool passUnanswered = false;
-    reply = SubmitMove(session, body, passUnanswered);
-    unanswered = unanswered || passUnanswered;
+    const bool passUnanswered = SubmitMove(session, body, sends, reply);
     mayHaveMoved = reply.empty() && passUnanswered;
     const std::string passTaskId = CutTaskId(reply);
     if (!passTaskId.empty()) {
@@ -201,17 +205,20 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
       if (end == PollEnd::kUndecided) {
         // The task may still move the file: a later "missing" may be its doing.
         mayHaveMoved = true;
-        unanswered = true;
+        sends.NoteTaskGivenUp();
         continue;
       }
+      // A failed task that names no item may have moved it.
+      sends.NoteTaskEnd(reply);
     } else if (ReplyHolds(reply, "{\"errno\":0,")) {
       return MoveOutcome::kMoved;
     }
     // The file is missing: after a send that may have moved it, that send's
     // doing, perhaps; otherwise it is gone and no pass will find it.
     if (NamesFileMissing(reply)) {
-      if (unanswered) {
-        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder, kLostReplyReason);
+      if (sends.MayHaveActed()) {
+        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
+                        sends.UnknownReason(ItemEnding::kAnsweredMissing));
         return MoveOutcome::kUnknown;
       }
       break;
@@ -224,6 +231,16 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
     } else {
       PumpMessages();
     }
+  }
+  // The passes ran out after a send that may have moved the file.
+  if (sends.MayHaveActed()) {
+    const ItemEnding ending = ArchiveStopRequested()           ? ItemEnding::kStopped
+                              : SaysBusy(reply)                ? ItemEnding::kBusy
+                              : TaskFailedNamingNoItems(reply) ? ItemEnding::kFailedTask
+                                                               : ItemEnding::kAttemptsRanOut;
+    BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
+                    sends.UnknownReason(ending));
+    return MoveOutcome::kUnknown;
   }
   AppendErrorLogLine("移动失败2：" + encodedSource + "---->名：" + encodedName + "----->到：" +
                      encodedTargetFolder + "----->taskid:" + taskId + "  ret：" +

@@ -33,7 +33,9 @@ enum class MoveOutcome { kMoved, kFailed, kUnknown };
 // answers busy, a 15-second wait. kMoved when the service reports the move
 // done. A reply that names the file missing ends the passes: after a send
 // that went out without an answer (or a task left running) that send may
-// have moved it, so the move is of unknown outcome; otherwise it failed.
+// have moved it, so the move is of unknown outcome; otherwise it failed. A
+// move that may have acted (ItemSends, web/unanswered_sends.h: also a task
+// failed naming no item) is of unknown outcome however its passes end.
 // kFailed after the last pass, on a missing file, or when the poll says the
 // cookies are no longer valid, after the failure line has been appended to
 // "err.txt". After g_archiveStopRequested kFailed without that line: nothing

@@ -57,8 +57,9 @@ void ShowCopyingInto(const std::string& head, const char* copied, const char* fa
 void CopyWithRepeat(const AccountSession& session, const std::string& encodedFolder,
                     const std::string& stamp) {
   const ItemRequestScope underWay(ItemRequestJob::kCopyJob);
-  if (CopyResultAsksRepeat(CopyIntoFolder(session, encodedFolder, stamp, 0))) {
-    CopyIntoFolder(session, encodedFolder, stamp, 1);
+  ItemSends sends;  // the repeat goes on from what the first call's sends left open
+  if (CopyResultAsksRepeat(CopyIntoFolder(session, encodedFolder, stamp, 0, &sends))) {
+    CopyIntoFolder(session, encodedFolder, stamp, 1, &sends);
   }
 }
 

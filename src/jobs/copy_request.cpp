@@ -45,8 +45,18 @@ constexpr const char* kMissingMarker = "list\":[{\"error_code\":-9,";
 constexpr const char* kItemErrorsMarker = "{\"errno\":12,\"info\":[{\"errno\":";
 constexpr const char* kAcceptedMarker = "\"errno\":0,\"info\":[],\"request_id";
 
-// kUnanswered: the stop's bound passed before the task ended.
-enum class TaskEnd { kDone1, kDone2, kBadPath, kSameName, kMissing, kUnanswered, kUndecided };
+// kUnanswered: the stop's bound passed before the task ended. kFailed: the
+// task ended failed in no named way.
+enum class TaskEnd {
+  kDone1,
+  kDone2,
+  kBadPath,
+  kSameName,
+  kMissing,
+  kFailed,
+  kUnanswered,
+  kUndecided
+};
 
 // One call: the account, where to, the log stamp, the logid, and what its
 // sends have left open.
@@ -57,9 +67,11 @@ struct CopyCall {
   std::string logId;
   // The sources still to copy: those a synchronous answer gives as done leave.
   std::vector<std::string> sources{};
-  // A send went out without an answer: a same-named item at the target may
-  // be the copy it made.
-  bool mayHaveActed = false;
+  // Whether a send may have made the copy without an answer saying so (a
+  // send without a reply, a task given up while it ran, a failed task that
+  // named no item): a same-named item at the target may be that copy. A
+  // repeat of the call starts from what the first left.
+  ItemSends sends{};
   // Some sources were booked of unknown outcome on the way: the folder's copy
   // is counted of unknown outcome however the rest ends.
   bool unknownPart = false;
@@ -87,8 +99,7 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
                                             .timeoutSeconds = kTimeoutSeconds,
                                             .stopFlag = &g_copyStopBoundPassed,
                                             .requestSent = &sent});
-  unanswered = SentWithoutAnswer(reply, sent);
-  call.mayHaveActed = call.mayHaveActed || unanswered;
+  unanswered = call.sends.NoteSend(reply, sent);
   return reply;
 }
 
@@ -102,8 +113,10 @@ std::string QueryTask(const CopyCall& call, const std::string& taskId) {
 
 // Follows a copy task until its reply tells how it ended, at most kPolls
 // polls; `reply` is left holding the last reply. A stop makes the polls
-// faster and lifts their count, up to the stop's bound.
-TaskEnd PollCopyTask(const CopyCall& call, const std::string& taskId, std::string& reply) {
+// faster and lifts their count, up to the stop's bound. A failed task ends
+// the polls at once; one that names no item, or one given up while it ran,
+// leaves the call's sends as ones that may have acted.
+TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& reply) {
   for (int poll = 1; MayPollTask(poll, kPolls, g_copyStopRequested); ++poll) {
     if (g_copyStopBoundPassed.load()) {
       return TaskEnd::kUnanswered;
@@ -128,10 +141,15 @@ TaskEnd PollCopyTask(const CopyCall& call, const std::string& taskId, std::strin
     if (ReplyHolds(reply, kMissingMarker)) {
       return TaskEnd::kMissing;
     }
+    if (ReplyHolds(reply, "\"status\":\"failed\"")) {
+      call.sends.NoteTaskEnd(reply);
+      return TaskEnd::kFailed;
+    }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_copyStopRequested, g_copyStopBoundPassed)) {
       return TaskEnd::kUnanswered;
     }
   }
+  call.sends.NoteTaskGivenUp();
   return TaskEnd::kUndecided;
 }
 
@@ -168,7 +186,7 @@ std::string BookDone(const CopyCall& call, const std::string& body, const char* 
 }
 
 // A copy of unknown outcome, with the reason why.
-std::string BookUnknown(const CopyCall& call, const std::string& body, const char* reason) {
+std::string BookUnknown(const CopyCall& call, const std::string& body, const std::string& reason) {
   Book(call, &g_copyUnknownCount, kLogUnknownState, Decoded(body) + "   原因：" + reason + "\r\n");
   return kCopyUnknownResult;
 }
@@ -188,6 +206,19 @@ std::string BookMissing(const CopyCall& call, const std::string& body, const std
 // or may not have been done. Counted of unknown outcome.
 std::string BookUnanswered(const CopyCall& call, const std::string& body) {
   BookUnknown(call, body, kUnansweredAtStopReason);
+  return kCopyStoppedResult;
+}
+
+// A stop before the copy was decided: after a send that may have acted the
+// copy is of unknown outcome (`lastUnanswered`: the last send itself got no
+// answer); otherwise nothing was done.
+std::string BookStopped(const CopyCall& call, const std::string& body, bool lastUnanswered) {
+  if (lastUnanswered) {
+    return BookUnanswered(call, body);
+  }
+  if (call.sends.MayHaveActed()) {
+    BookUnknown(call, body, call.sends.UnknownReason(ItemEnding::kStopped));
+  }
   return kCopyStoppedResult;
 }
 
@@ -239,9 +270,11 @@ bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply) {
     });
     if (named != outcomes.end() && named->error.empty()) {
       Book(call, nullptr, kLogCopied, Decoded(body) + "\r\n");
-    } else if (named != outcomes.end() && call.mayHaveActed && named->error == kSameNameErrno) {
+    } else if (named != outcomes.end() && call.sends.MayHaveActed() &&
+               named->error == kSameNameErrno) {
       Book(call, nullptr, kLogUnknownState,
-           Decoded(body) + "   原因：" + kLostCopyReplyReason + "\r\n");
+           Decoded(body) + "   原因：" + call.sends.UnknownReason(ItemEnding::kAnsweredSameName) +
+               "\r\n");
       call.unknownPart = true;
     } else {
       left.push_back(source);
@@ -265,11 +298,20 @@ std::string BookSameName(const CopyCall& call, const std::string& body, const st
 
 // The end of no named kind. A first call whose reply shows the failed-task
 // state is repeated by the job, so only the repeat books it; after a stop
-// there is no repeat, so the first call books it.
+// there is no repeat, so the first call books it. After a send that may have
+// acted the copy is of unknown outcome instead of failed.
 std::string BookGenericFailure(const CopyCall& call, const std::string& body,
                                const std::string& reply, int retryFlag) {
-  const bool failedTask = ReplyHolds(reply, kCopyFailedTaskMarker);
+  const bool failedTask = CopyResultAsksRepeat(reply);
   if (retryFlag == 0 && failedTask && !CopyStopRequested()) {
+    return reply;
+  }
+  if (call.sends.MayHaveActed()) {
+    BookUnknown(call, body,
+                call.sends.UnknownReason(CopyStopRequested() ? ItemEnding::kStopped
+                                         : ReplyHolds(reply, "\"status\":\"failed\"")
+                                             ? ItemEnding::kFailedTask
+                                             : ItemEnding::kTaskGivenUp));
     return reply;
   }
   const char* head = retryFlag == 0 && !failedTask ? "复制失败2：" : "复制失败3：";
@@ -294,6 +336,7 @@ std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const 
     case TaskEnd::kUnanswered:
       return BookUnanswered(call, body);
     case TaskEnd::kSameName:
+    case TaskEnd::kFailed:
     case TaskEnd::kUndecided:
       break;
   }
@@ -359,19 +402,30 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 }
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
-                           const std::string& stamp, int retryFlag) {
+                           const std::string& stamp, int retryFlag, ItemSends* sends) {
   std::string body = BuildCopyBody(g_copySources, encodedDestination, false);
   if (encodedDestination.empty()) {
     return kCopyNoDestinationResult;
   }
-  CopyCall call{session, encodedDestination, stamp, MakeLogIdFromCookies(session.cookies),
-                g_copySources};
+  CopyCall call{session,       encodedDestination,
+                stamp,         MakeLogIdFromCookies(session.cookies),
+                g_copySources, sends != nullptr ? *sends : ItemSends()};
+  // What this call's sends leave open goes back to the caller, however it ends.
+  struct CarryBack {
+    ItemSends* to;
+    const ItemSends& from;
+    ~CarryBack() {
+      if (to != nullptr) {
+        *to = from;
+      }
+    }
+  } carryBack{sends, call.sends};
   std::string reply;
   std::string taskId;
   bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kSubmissions && taskId.empty(); ++attempt) {
     if (CopyStopRequested()) {
-      return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
+      return BookStopped(call, body, unanswered);
     }
     WaitWhileCopyPaused();
     reply = Post(call, body, unanswered);
@@ -389,7 +443,14 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   }
   if (taskId.empty()) {
     if (CopyStopRequested()) {
-      return unanswered ? BookUnanswered(call, body) : kCopyStoppedResult;
+      return BookStopped(call, body, unanswered);
+    }
+    if (call.sends.MayHaveActed()) {
+      // The submissions ran out after one that may have made the copy.
+      const bool busy = ReplyHolds(reply, "\"errno\":111,") || ReplyHolds(reply, "errno\":31034,");
+      BookUnknown(call, body,
+                  call.sends.UnknownReason(busy ? ItemEnding::kBusy : ItemEnding::kAttemptsRanOut));
+      return kCopyUnknownResult;
     }
     Book(call, &g_copyFailedCount, kLogCopyFailed,
          "复制失败1：" + Decoded(body) + "----->ret：" + ReplyInLog(RemoveBlankLines(reply)) +
@@ -403,8 +464,8 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   if (end == TaskEnd::kSameName) {
     // After a send without an answer the same-named item may be the copy
     // that send made: never copied a second time, never booked a failure.
-    if (call.mayHaveActed) {
-      return BookUnknown(call, body, kLostCopyReplyReason);
+    if (call.sends.MayHaveActed()) {
+      return BookUnknown(call, body, call.sends.UnknownReason(ItemEnding::kAnsweredSameName));
     }
     BookSourcesNotFailed(call, reply);
     body = BuildCopyBody(call.sources, encodedDestination, false);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "web/account_session.h"
+#include "web/unanswered_sends.h"
 
 // The service's failed-task state: a copy that ends in it is repeated once.
 inline constexpr const char* kCopyFailedTaskMarker =
@@ -53,9 +54,12 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 // result logs. `retryFlag` is 0 on a first call and 1 when the job repeats a
 // call whose result asked for it (CopyResultAsksRepeat); such a first call is
 // neither counted nor logged, so that each folder's copy is counted once, by
-// its final outcome.
+// its final outcome. `sends` (may be null) carries what the sends of a call
+// left open into the repeat: the call starts from it and writes it back, so
+// that a repeat after a send that may have acted never makes a second copy
+// and never books the first one's as failed.
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
-                           const std::string& stamp, int retryFlag);
+                           const std::string& stamp, int retryFlag, ItemSends* sends = nullptr);
 
 // True when `result` is a failure of no named kind whose reply shows the
 // service's failed-task state: the job then calls CopyIntoFolder once more

@@ -27,6 +27,7 @@
 #include "web/remote_name_text.h"
 #include "web/remote_tree_paths.h"
 #include "web/service_conventions.h"
+#include "web/unanswered_sends.h"
 
 ThreadHandle g_treeListingThread;
 
@@ -287,11 +288,16 @@ void DeleteRemoteItem() {
       "/api/filemanager?opera=delete&async=2&onnest=fail&channel=chunlei&web=1&app_id=250528&"
       "bdstoken=" +
       session.bdstoken + "&logid=" + MakeLogIdFromCookies(cookies) + "&clienttype=0");
+  bool sent = false;
   const std::string reply = SendHttpRequest(url, {.method = kHttpPost,
                                                   .body = DeleteItemBody(utf8Path),
                                                   .cookies = &cookies,
-                                                  .timeoutSeconds = kDeleteTimeoutSeconds});
-  if (BusyOnAPath(reply)) {
+                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
+                                                  .requestSent = &sent});
+  if (SentWithoutAnswer(reply, sent)) {
+    // The service may have deleted it: never say that it failed.
+    ShowTimedMessageBox("提示：", kDeleteOutcomeUnknownText, kDeleteBoxMs, kBoxIconWarning);
+  } else if (BusyOnAPath(reply)) {
     ShowTimedMessageBox("提示：", "当前有未完成的删除任务。", kDeleteBoxMs, kBoxIconInformation);
   } else if (FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
     ShowTimedMessageBox("提示：", "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。",

@@ -39,15 +39,18 @@ std::string DeleteUrl(const AccountSession& session) {
       session.bdstoken + "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
 }
 
-// Follows the task of an asynchronous delete until it reports an end (or any
-// reply that is not a running task's), at most kTaskPolls times unless
+// How following a delete's task ended: with its end (or any reply that is
+// not a running task's), given up while it ran, or cut by the stop's bound.
+enum class TaskFollowed { kEnded, kGivenUp, kStopBound };
+
+// Follows the task of an asynchronous delete at most kTaskPolls times unless
 // stopped; `reply` becomes the last poll's reply. A stop makes the polls
-// faster and lifts their count; false when the stop's bound ended them
-// before the task's end.
-bool FollowTask(const AccountSession& session, const std::string& taskId, std::string& reply) {
+// faster and lifts their count.
+TaskFollowed FollowTask(const AccountSession& session, const std::string& taskId,
+                        std::string& reply) {
   for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
     if (g_renameStopBoundPassed.load()) {
-      return false;
+      return TaskFollowed::kStopBound;
     }
     std::string cookies = session.cookies;
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
@@ -55,16 +58,22 @@ bool FollowTask(const AccountSession& session, const std::string& taskId, std::s
                                                          .stopFlag = &g_renameStopBoundPassed});
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kTaskSuccessMarker)) {
-      return true;
+      return TaskFollowed::kEnded;
     }
     if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested)) {
       if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
-        return false;
+        return TaskFollowed::kStopBound;
       }
       PumpMessages();
     }
   }
-  return true;
+  return TaskFollowed::kGivenUp;
+}
+
+// The whole request was refused as busy (another task of the account, too
+// frequent): nothing was done.
+bool WholeRequestBusy(const std::string& reply) {
+  return reply.rfind("{\"errno\":111,", 0) == 0 || reply.rfind("{\"errno\":31034,", 0) == 0;
 }
 
 // Whether a named outcome leaves its path gone: done, or, after a send that
@@ -162,14 +171,16 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
   }
 }
 
-// A delete sent before a stop that the service did not answer in time: its
-// paths may or may not be gone.
-void BookUnanswered(const AccountSession& session, const std::vector<std::string>& paths) {
+// Paths that may or may not be gone, with the reason why: a delete sent
+// before a stop that the service did not answer in time, or one whose sends
+// may have acted and that ended without a decided answer.
+void BookUnknown(const AccountSession& session, const std::vector<std::string>& paths,
+                 const std::string& reason) {
   std::lock_guard lock(g_counterLock);
   g_unknownStateCount += static_cast<int>(paths.size());
   ResultLog log(session.user, kLogUnknownState);
   for (const std::string& path : paths) {
-    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" + kUnansweredAtStopReason);
+    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" + reason);
     PumpMessages();
   }
 }
@@ -237,12 +248,14 @@ void DeleteRemotePaths(const AccountSession& session,
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   std::vector<std::string> paths = encodedPaths;  // those not yet booked
   std::string reply;
-  bool unanswered = false;    // the last send went out and got no reply
-  bool mayHaveActed = false;  // a send went out without a reply: the service may have deleted
+  bool unanswered = false;  // the last send went out and got no reply
+  ItemSends sends;          // whether the service may have deleted without an answer saying so
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     if (RenameStopRequested()) {
-      if (unanswered) {
-        BookUnanswered(session, paths);
+      if (sends.MayHaveActed()) {
+        BookUnknown(
+            session, paths,
+            unanswered ? kUnansweredAtStopReason : sends.UnknownReason(ItemEnding::kStopped));
       }
       return;
     }
@@ -256,10 +269,9 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
                                                  .stopFlag = &g_renameStopBoundPassed,
                                                  .requestSent = &sent});
-    unanswered = SentWithoutAnswer(reply, sent);
-    mayHaveActed = mayHaveActed || unanswered;
-    if (BusyOnAPath(reply)) {
-      BookPathsGoneSoFar(session, paths, reply, mayHaveActed);
+    unanswered = sends.NoteSend(reply, sent);
+    if (BusyOnAPath(reply) || WholeRequestBusy(reply)) {
+      BookPathsGoneSoFar(session, paths, reply, sends.MayHaveActed());
       if (paths.empty()) {
         return;
       }
@@ -272,12 +284,37 @@ void DeleteRemotePaths(const AccountSession& session,
     PauseAfterConnectionFailure(status, RenameStopRequested);
     PumpMessages();
   }
+  // The sends ran out without a decided answer, or a stop cut the last wait.
+  const bool busy = BusyOnAPath(reply) || WholeRequestBusy(reply);
+  if ((reply.empty() || busy) && sends.MayHaveActed()) {
+    BookUnknown(session, paths,
+                sends.UnknownReason(RenameStopRequested() ? ItemEnding::kStopped
+                                    : busy                ? ItemEnding::kBusy
+                                                          : ItemEnding::kAttemptsRanOut));
+    return;
+  }
+  if (reply.empty() && RenameStopRequested()) {
+    return;
+  }
   // The service answers before the task ran: its id says only that the
   // delete was taken on.
   const std::string taskId = CutTaskId(reply);
-  if (!taskId.empty() && !FollowTask(session, taskId, reply)) {
-    BookUnanswered(session, paths);
-    return;
+  if (!taskId.empty()) {
+    const TaskFollowed followed = FollowTask(session, taskId, reply);
+    if (followed == TaskFollowed::kStopBound) {
+      BookUnknown(session, paths, kUnansweredAtStopReason);
+      return;
+    }
+    if (followed == TaskFollowed::kGivenUp) {
+      sends.NoteTaskGivenUp();
+      BookUnknown(session, paths, sends.UnknownReason(ItemEnding::kTaskGivenUp));
+      return;
+    }
+    // A failed task that names no path may have deleted any of them.
+    if (sends.NoteTaskEnd(reply)) {
+      BookUnknown(session, paths, sends.UnknownReason(ItemEnding::kFailedTask));
+      return;
+    }
   }
-  BookDeletion(session, paths, reply, !taskId.empty(), mayHaveActed);
+  BookDeletion(session, paths, reply, !taskId.empty(), sends.MayHaveActed());
 }

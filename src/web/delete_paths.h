@@ -1,7 +1,8 @@
 #pragma once
 // Deletion of remote paths of the working account in one asynchronous
 // /api/filemanager request (opera=delete), with retries while the service
-// reports another task running on any path its answer lists; the paths such
+// reports another task running on any path its answer lists, or refuses the
+// whole request as busy; the paths such
 // an answer gives as deleted are booked at once and not sent again. A reply
 // with a task id is only the service taking the delete on: its task is polled (as a
 // rename's is) and the outcome it reports is booked, path by path when a
@@ -9,7 +10,10 @@
 // a send that went out without a reply, a path the next answer names missing
 // is booked deleted: the unanswered send may have deleted it, and the path is
 // gone either way (a connection that failed before the request went out is
-// no such send). Each path gets one result-log entry; the delete counters rise.
+// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h)
+// and then ends without a decided answer (sends run out, busy, its task given
+// up or failed naming no path, a stop) books its paths of unknown outcome.
+// Each path gets one result-log entry; the delete counters rise.
 // Runs on the calling job thread.
 
 #include <string>

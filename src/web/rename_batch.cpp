@@ -102,22 +102,31 @@ enum class Submitted { kAnswered, kStopped, kUnanswered };
 
 class BatchSubmission {
  public:
-  BatchSubmission(const AccountSession& session, const std::string& items, int count)
+  // `earlier`: what an earlier submission of the same items left open.
+  BatchSubmission(const AccountSession& session, const std::string& items, int count,
+                  const ItemSends& earlier)
       : m_items(items),
         m_count(count),
         m_session(session),
         m_async(ReadRenameAsyncMode()),
-        m_body(BuildBatchBody(items)) {}
+        m_body(BuildBatchBody(items)),
+        m_sends(earlier) {}
 
   // Runs the cycles. Once the stop flag is set nothing more is sent, but a
   // task already started is followed until it ends or the stop's bound
   // passes.
   Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
-  // A send that went out got no reply, or a task was given up before it
-  // ended: the service may have renamed items that a later send then finds
-  // missing.
-  bool MayHaveActed() const { return m_mayHaveActed; }
+  // Whether a send (or an earlier submission's) may have renamed items
+  // without an answer saying so: a send without a reply, a task given up
+  // while it ran, a failed task that named no item.
+  const ItemSends& Sends() const { return m_sends; }
+  // The reason of a submission stopped with nothing decided: its last send
+  // unanswered by the stop's bound, or an earlier send that may have acted.
+  std::string StoppedReason() const {
+    return m_unanswered ? std::string(kUnansweredAtStopReason)
+                        : m_sends.UnknownReason(ItemEnding::kStopped);
+  }
 
  private:
   bool Attempts(int cycle, std::string& taskId);
@@ -135,13 +144,14 @@ class BatchSubmission {
   std::string m_reply;
   // The last send or its task is not answered yet.
   bool m_unanswered = false;
-  bool m_mayHaveActed = false;
+  ItemSends m_sends;
 };
 
-// At a stop: a batch sent without an answer is of unknown state; a failed
-// task is booked as the last cycle's would be; any other reply did nothing.
+// At a stop: a batch sent without an answer, or after a send that may have
+// acted, is of unknown state; a failed task is booked as the last cycle's
+// would be; any other reply did nothing.
 Submitted BatchSubmission::Stopped() const {
-  if (m_unanswered) {
+  if (m_unanswered || m_sends.MayHaveActed()) {
     return Submitted::kUnanswered;
   }
   return ReplyHolds(m_reply, kTaskFailedMarker, true) ? Submitted::kAnswered : Submitted::kStopped;
@@ -188,9 +198,8 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .stopFlag = &g_renameStopBoundPassed,
          .requestSent = &sent});
     taskId = CutTaskId(m_reply);
-    const bool lost = SentWithoutAnswer(m_reply, sent);
+    const bool lost = m_sends.NoteSend(m_reply, sent);
     m_unanswered = lost || !taskId.empty();
-    m_mayHaveActed = m_mayHaveActed || lost;
     if (!taskId.empty()) {
       return true;
     }
@@ -229,7 +238,10 @@ bool BatchSubmission::Poll(const std::string& taskId) {
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
         ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
       m_unanswered = false;
-      m_mayHaveActed = m_mayHaveActed || stuckAtFull;
+      if (stuckAtFull) {
+        m_sends.NoteTaskGivenUp();
+      }
+      m_sends.NoteTaskEnd(m_reply);
       return true;
     }
     if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested) &&
@@ -238,7 +250,7 @@ bool BatchSubmission::Poll(const std::string& taskId) {
     }
   }
   m_unanswered = false;
-  m_mayHaveActed = true;  // given up while the task ran
+  m_sends.NoteTaskGivenUp();
   return true;
 }
 
@@ -256,10 +268,10 @@ void BookAll(const AccountSession& session, const std::vector<BatchItem>& items,
 // items that failed, so an item that no entry names was renamed; a
 // synchronous reply names every item it renamed, so an item its `info` list
 // does not name is of unknown state. After an earlier send that may have
-// acted (`mayHaveActed`), an item named missing is of unknown state too: the
+// acted (`sends`), an item named missing is of unknown state too: the
 // earlier send may have renamed it. False when the reply names nothing.
 bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
-                       std::vector<BatchItem>& items, bool mayHaveActed) {
+                       std::vector<BatchItem>& items, const ItemSends& sends) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   if (outcomes.empty()) {
     return false;
@@ -284,9 +296,10 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
         ++g_renamedCount;
         ++renamedItems;
         renamed.Append(outcome.from + "---->" + to + "\r\n");
-      } else if (mayHaveActed && outcome.error == kItemMissingErrno) {
+      } else if (sends.MayHaveActed() && outcome.error == kItemMissingErrno) {
         ++g_unknownStateCount;
-        unknown.Append(outcome.from + "---->" + to + " 原因：" + kLostReplyReason + "\r\n");
+        unknown.Append(outcome.from + "---->" + to + " 原因：" +
+                       sends.UnknownReason(ItemEnding::kAnsweredMissing) + "\r\n");
       } else {
         ++g_renameFailedCount;
         failed.Append(outcome.from + "---->" + to + "   失败原因：" +
@@ -333,18 +346,17 @@ void SubmitRenameBatch(const std::string& items, bool resubmit) {
 
 namespace {
 
-// SubmitRenameBatch, told whether an earlier submission of the same items
-// may have acted (`mayHaveActed`: a resubmission after one without a
-// decided answer).
+// SubmitRenameBatch, told what an earlier submission of the same items left
+// open (`earlier`: a resubmission after one without a decided answer).
 void SubmitBatchAfter(const AccountSession& session, const std::string& items, bool resubmit,
-                      bool mayHaveActed) {
+                      const ItemSends& earlier) {
   const int count = CountTextOccurrences(items, kItemMarker);
   if (count == 0) {
     return;
   }
-  BatchSubmission submission(session, items, count);
+  BatchSubmission submission(session, items, count, earlier);
   const Submitted submitted = submission.Submit();
-  mayHaveActed = mayHaveActed || submission.MayHaveActed();
+  const ItemSends& sends = submission.Sends();
   if (submitted == Submitted::kStopped) {
     return;
   }
@@ -353,8 +365,7 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
   if (submitted == Submitted::kUnanswered) {
     std::lock_guard lock(g_counterLock);
     g_unknownStateCount += count;
-    BookAll(session, decoded, kLogUnknownState,
-            std::string(" 原因：") + kUnansweredAtStopReason + "\r\n");
+    BookAll(session, decoded, kLogUnknownState, " 原因：" + submission.StoppedReason() + "\r\n");
     return;
   }
   // A task that succeeded but names an item's error is booked item by item,
@@ -369,6 +380,14 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
     RunDailyPauseCheck();
     return;
   }
+  // A failed task that names no item may have renamed any of them.
+  if (ReplyHolds(reply, kTaskFailedMarker, true) && sends.MayHaveActed()) {
+    std::lock_guard lock(g_counterLock);
+    g_unknownStateCount += count;
+    BookAll(session, decoded, kLogUnknownState,
+            " 原因：" + sends.UnknownReason(ItemEnding::kFailedTask) + "\r\n");
+    return;
+  }
   if (ReplyHolds(reply, kTaskFailedMarker, true)) {
     std::lock_guard lock(g_counterLock);
     g_renameFailedCount += count;
@@ -376,22 +395,27 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
             std::string("   失败原因：") + kTaskFailedMarker + "\r\n");
     return;
   }
-  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, mayHaveActed)) {
+  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, sends)) {
     return;
   }
   // After a stop nothing is sent again: the undecided batch is booked as an
   // undecided resubmission would be.
   if (!resubmit && !RenameStopRequested()) {
-    SubmitBatchAfter(session, items, true, mayHaveActed);
+    SubmitBatchAfter(session, items, true, sends);
     return;
+  }
+  // Sends that may have acted and then found no answer say why.
+  std::string reason = ReplyInLog(reply);
+  if (sends.MayHaveActed() && (reply.empty() || Busy(reply))) {
+    reason = sends.UnknownReason(reply.empty() ? ItemEnding::kAttemptsRanOut : ItemEnding::kBusy);
   }
   std::lock_guard lock(g_counterLock);
   g_unknownStateCount += count;
-  BookAll(session, decoded, kLogUnknownState, " 原因：" + ReplyInLog(reply) + "\r\n");
+  BookAll(session, decoded, kLogUnknownState, " 原因：" + reason + "\r\n");
 }
 
 }  // namespace
 
 void SubmitRenameBatch(const AccountSession& session, const std::string& items, bool resubmit) {
-  SubmitBatchAfter(session, items, resubmit, false);
+  SubmitBatchAfter(session, items, resubmit, ItemSends());
 }

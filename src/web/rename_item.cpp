@@ -56,9 +56,8 @@ struct RenameRequest {
   AccountSession session;
   std::string async;
   std::string body;
-  // A send that went out got no reply, or its task was given up before it
-  // ended: the service may have done the rename.
-  bool mayHaveActed = false;
+  // Whether a send may have done the rename without an answer saying so.
+  ItemSends sends;
 };
 
 // How one attempt ended: with a reply to judge, stopped before anything was
@@ -95,8 +94,7 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                                   .stopFlag = &g_renameStopBoundPassed,
                                   .requestSent = &sent});
     if (reply.empty()) {
-      unanswered = unanswered || SentWithoutAnswer(reply, sent);
-      request.mayHaveActed = request.mayHaveActed || unanswered;
+      unanswered = request.sends.NoteSend(reply, sent) || unanswered;
       PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();
     }
@@ -118,6 +116,7 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                                                          .stopFlag = &g_renameStopBoundPassed});
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kRenameTaskSuccessMarker)) {
+      request.sends.NoteTaskEnd(reply);
       return Attempt::kAnswered;
     }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
@@ -126,7 +125,7 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
     PumpMessages();
   }
   // The task had not ended when its polls ran out: it may still rename.
-  request.mayHaveActed = true;
+  request.sends.NoteTaskGivenUp();
   return Attempt::kAnswered;
 }
 
@@ -154,6 +153,14 @@ Verdict Judge(const std::string& reply) {
   }
   PumpMessages();
   return Verdict::kRetry;
+}
+
+// How the attempts ended when none was decided.
+ItemEnding RenameEnding(const std::string& reply) {
+  if (Busy(reply)) {
+    return ItemEnding::kBusy;
+  }
+  return TaskFailedNamingNoItems(reply) ? ItemEnding::kFailedTask : ItemEnding::kAttemptsRanOut;
 }
 
 // An item without an id never takes part in the skip rule: every such item
@@ -184,7 +191,7 @@ void BookSuccess(const AccountSession& session, const std::string& fsId,
 // A rename that may or may not have been done: sent before a stop and not
 // answered in time, or found gone after a send without an answer.
 void BookUnknownState(const AccountSession& session, const std::string& decodedOld,
-                      const std::string& decodedNew, const char* reason) {
+                      const std::string& decodedNew, const std::string& reason) {
   std::lock_guard lock(g_counterLock);
   ++g_unknownStateCount;
   AppendResultLogEntry(session.user, kLogUnknownState,
@@ -243,7 +250,7 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
       (!newName.empty() && RemoteNameUtf8(lastPart) == RemoteNameUtf8(newName))) {
     return false;
   }
-  RenameRequest request{session, ReadRenameAsyncMode(), {}};
+  RenameRequest request{session, ReadRenameAsyncMode(), {}, {}};
   if (newName.empty()) {
     std::lock_guard lock(g_counterLock);
     ++g_renameFailedCount;
@@ -253,19 +260,30 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
     return false;
   }
   request.body = BuildRenameBody(path, newName, fsId);
+  const std::string shownNew = decodedNew.empty() ? newName : decodedNew;
+  // An ending without a decided answer: after a send that may have acted the
+  // rename is of unknown outcome, never failed and never left unbooked.
+  const auto settleUnknown = [&](ItemEnding ending) {
+    if (request.sends.MayHaveActed()) {
+      BookUnknownState(request.session, decodedOld, shownNew, request.sends.UnknownReason(ending));
+      return true;
+    }
+    return false;
+  };
   std::string reply;
   Verdict verdict = Verdict::kRetry;
   for (int attempt = 1; attempt <= kRenameAttempts; ++attempt) {
     if (RenameStopRequested()) {
+      settleUnknown(ItemEnding::kStopped);
       return false;
     }
     const Attempt sent = SendAndFollow(request, reply);
     if (sent == Attempt::kStopped) {
+      settleUnknown(ItemEnding::kStopped);
       return false;
     }
     if (sent == Attempt::kUnanswered) {
-      BookUnknownState(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew,
-                       kUnansweredAtStopReason);
+      BookUnknownState(request.session, decodedOld, shownNew, kUnansweredAtStopReason);
       return false;
     }
     verdict = Judge(reply);
@@ -287,12 +305,12 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   // A stop that cut the last wait short books nothing; a failure the service
   // answered is booked regardless.
   if (verdict != Verdict::kFailure && RenameStopRequested()) {
+    settleUnknown(ItemEnding::kStopped);
     return false;
   }
-  if (verdict == Verdict::kFailure && request.mayHaveActed &&
-      ItemErrorCode(reply) == kItemMissingErrno) {
-    BookUnknownState(request.session, decodedOld, decodedNew.empty() ? newName : decodedNew,
-                     kLostReplyReason);
+  if (verdict == Verdict::kFailure
+          ? ItemErrorCode(reply) == kItemMissingErrno && settleUnknown(ItemEnding::kAnsweredMissing)
+          : settleUnknown(RenameEnding(reply))) {
     return false;
   }
   std::lock_guard lock(g_counterLock);

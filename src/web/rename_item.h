@@ -21,7 +21,10 @@ inline constexpr const char* kRenamedMark = "已修改过";
 // a name, not a path. The old path goes out exactly as listed, apostrophes
 // included, so "not found" (-9) means the item is gone; after a send without
 // a reply (or a task given up while it ran) such an item may have been renamed
-// by that send, and is booked in the "_未知状态_" log instead of as a failure.
+// by that send, and is booked in the "_未知状态_" log instead of as a failure;
+// so is one that such a send (or a task failed naming no item) leaves without
+// a decided answer when its attempts run out, the service stays busy or the
+// user stops (ItemSends, web/unanswered_sends.h).
 // A send whose connection failed is sent again only after a short pause
 // (web/unanswered_sends.h). `fsId` may be empty;
 // the skip rule and its mark apply only to a non-empty one. True after a

@@ -23,6 +23,10 @@ inline constexpr const char* kLostReplyReason =
     "此前一次提交没有收到答复，再次提交时服务器报告文件不存在（-"
     "9）：可能已被那次提交修改，操作结果未知";
 
+// What the tree's delete says when its request went out and no answer came.
+inline constexpr const char* kDeleteOutcomeUnknownText =
+    "没有收到服务器的答复，不知道是否已经删除。请刷新目录查看。";
+
 // The service's answer for a copy whose target name is taken.
 inline constexpr const char* kSameNameErrno = "-30";
 
@@ -50,3 +54,72 @@ bool SentWithoutAnswer(const std::string& reply, bool requestSent);
 // After a send whose connection failed (ConnectionFailed(status)), waits
 // kConnectionFailureWaitMs, ended early by `stop`; otherwise returns at once.
 void PauseAfterConnectionFailure(int status, const StopCondition& stop);
+
+// Why a send of an item may have acted though no answer says so.
+enum class ActedCause {
+  kNone,
+  kSentWithoutAnswer,        // a send went out and got no reply (SentWithoutAnswer)
+  kTaskGivenUp,              // its task still ran when its polls were given up
+  kFailedTaskNamingNoItems,  // its task ended failed without naming a failed item
+};
+
+// How an item ended, when no answer proved its outcome, or which answer
+// followed a send that may have acted.
+enum class ItemEnding {
+  kAttemptsRanOut,    // its sends ran out without a decided answer
+  kBusy,              // the service answered busy to the last send
+  kFailedTask,        // a task of it ended failed
+  kTaskGivenUp,       // a task of it still ran when its polls were given up
+  kStopped,           // the user stopped the job
+  kAnsweredMissing,   // a later send found the item missing (-9)
+  kAnsweredSameName,  // a later copy found a same-named item at its target (-30)
+};
+
+// The parts of the reasons booked in the "_未知状态_" log.
+inline constexpr const char* kCauseSentWithoutAnswer = "此前一次提交没有收到答复";
+inline constexpr const char* kCauseTaskGivenUp = "任务查询次数用完时任务仍在进行";
+inline constexpr const char* kCauseFailedTaskNamingNoItems = "任务以失败结束但没有列出失败的文件";
+inline constexpr const char* kEndingAttemptsRanOut = "之后的提交次数用完仍没有结果";
+inline constexpr const char* kEndingBusy = "之后服务器一直答复繁忙";
+inline constexpr const char* kEndingFailedTask = "之后任务以失败结束";
+inline constexpr const char* kEndingTaskGivenUp = "之后任务查询次数用完时任务仍在进行";
+inline constexpr const char* kEndingStopped = "之后已手动停止";
+inline constexpr const char* kEndingMissing = "再次提交时服务器报告文件不存在（-9）";
+inline constexpr const char* kEndingSameName = "再次提交时服务器报告目标位置已有同名文件（-30）";
+inline constexpr const char* kUnknownOutcomeTail = "：可能已经完成，操作结果未知";
+
+// True for a task reply that ended failed and names no item (no list, or an
+// empty one), as the service answers for a task it no longer knows: the task
+// may have acted on every item it held.
+bool TaskFailedNamingNoItems(const std::string& reply);
+
+// What the sends of one item (or of one request's items together) have left
+// open. Once a send may have acted, the item is never booked failed and never
+// left unbooked: every later ending books it done where an answer proves it,
+// else of unknown outcome with UnknownReason; and it is never sent again in a
+// form that could act a second time. Every file operation keeps one of these
+// per item or request and asks it at each ending.
+class ItemSends {
+ public:
+  // Notes one send; true when it went out without an answer
+  // (SentWithoutAnswer), which the item then may have been acted on by.
+  bool NoteSend(const std::string& reply, bool requestSent);
+  // Notes a task's polls given up while it ran.
+  void NoteTaskGivenUp();
+  // Notes a task's last reply; true when it ended failed naming no item
+  // (TaskFailedNamingNoItems).
+  bool NoteTaskEnd(const std::string& reply);
+
+  bool MayHaveActed() const { return m_cause != ActedCause::kNone; }
+  ActedCause Cause() const { return m_cause; }
+
+  // The reason an item that may have been acted on is booked of unknown
+  // outcome with when it ends by `ending`: what may have acted, then how it
+  // ended. After a send without an answer, a missing item and a same-named
+  // copy keep their own reasons (kLostReplyReason, kLostCopyReplyReason).
+  std::string UnknownReason(ItemEnding ending) const;
+
+ private:
+  void Note(ActedCause cause);
+  ActedCause m_cause = ActedCause::kNone;  // the first cause noted
+};

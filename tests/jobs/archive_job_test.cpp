@@ -200,7 +200,16 @@ TEST_F(ArchiveJobTest, AMoveThatNeverSucceedsCostsTwentyPasses) {
 TEST_F(ArchiveJobTest, RefusedConnectionsAreRetriedAFewTimesASecond) {
   UseTree(RemoteTree::FromPaths({"/f/a.txt"}));
   Fault("refused", "/api/filemanager", "", FakeReply::Fault(ReplyFault::kResetConnection));
-  RunToSummary("/f", 0, 1);
+  // Each request went out before its connection was reset: the service may
+  // have moved the file, so the move is of unknown outcome, not failed.
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  Run("/f");
+  const std::string counts = "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）";
+  ASSERT_FALSE(m_ui.desktop.Boxes().empty());
+  EXPECT_EQ(m_ui.desktop.Boxes().back().text, "归档处理已完成。\r\n\r\n" + counts);
+  EXPECT_EQ(m_ui.desktop.StatusText(1), counts + "         归档处理已完成。");
+  EXPECT_THAT(LogBytesAsText(LogsOfKind(kLogUnknownState)),
+              ::testing::HasSubstr(kEndingAttemptsRanOut));
   EXPECT_THAT(Moves(), SizeIs(200));
   EXPECT_EQ(Waits(), std::vector<std::int64_t>(200, kConnectionFailureWaitMs));
   EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/f/a.txt", "/f/a/"}));

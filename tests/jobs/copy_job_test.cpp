@@ -334,14 +334,18 @@ TEST_F(CopyJobRunTest, AFailedQuotaQueryDoesNotStopTheJob) {
   Counts(1, 0, 0);
 }
 
+// Failed tasks that name none of their sources may have made the copy: the
+// repeat books it of unknown outcome, once.
 TEST_F(CopyJobRunTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
   Fault("failed task", "/share/taskquery", "", FakeReply::Json(TaskFailListReply({})));
   const std::string stamp = MakeLocalStampText();
   StartAndFinish();
   EXPECT_THAT(Posts(), SizeIs(2));
-  Counts(0, 1, 0);
-  EXPECT_EQ(CountTextOccurrences(CopyLog(kLogCopyFailed, stamp), "复制失败3："), 1);
-  EXPECT_EQ(CountTextOccurrences(CopyLog(kLogCopyFailed, stamp), "复制失败"), 1);
+  Counts(0, 0, 0);
+  EXPECT_EQ(g_copyUnknownCount.load(), 1);
+  EXPECT_EQ(CopyLog(kLogCopyFailed, stamp), "");
+  EXPECT_EQ(CountTextOccurrences(CopyLog(kLogUnknownState, stamp), kCauseFailedTaskNamingNoItems),
+            1);
 }
 
 TEST_F(CopyJobRunTest, StopDuringTheCopiesKeepsTheCountsSoFar) {

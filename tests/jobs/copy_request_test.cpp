@@ -332,6 +332,8 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
   }
 }
 
+// A failed task ends its polls at once. One that names none of its sources
+// may have made the copies: the repeat books it of unknown outcome.
 TEST_F(CopyRequestTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
   Fault("failed task", "/share/taskquery", "", FakeReply::Json(TaskFailListReply({})));
   const std::string first = Copy(0);
@@ -339,24 +341,28 @@ TEST_F(CopyRequestTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
   EXPECT_EQ(first, LastReply("/share/taskquery"));
   Counts(0, 0, 0);
   EXPECT_EQ(CopyLog(kLogCopyFailed), "");
-  EXPECT_THAT(Polls(), SizeIs(300));
-  EXPECT_EQ(Waits(), std::vector<std::int64_t>(300, 1000));
+  EXPECT_THAT(Polls(), SizeIs(1));
+  EXPECT_THAT(Waits(), IsEmpty());
 
   const std::string repeat = Copy(1);
   const std::string reply = LastReply("/share/taskquery");
   EXPECT_EQ(repeat, reply);
-  Counts(0, 1, 0);
-  EXPECT_EQ(Canonical(CopyLog(kLogCopyFailed)), Failed("复制失败3：", kDecodedBody, reply, true));
+  Counts(0, 0, 0);
+  EXPECT_EQ(g_copyUnknownCount.load(), 1);
+  EXPECT_EQ(CopyLog(kLogCopyFailed), "");
+  EXPECT_EQ(CopyLog(kLogUnknownState), kDecodedBody + "   原因：" + kCauseFailedTaskNamingNoItems +
+                                           kUnknownOutcomeTail + "\r\n\r\n");
   EXPECT_THAT(Posts(), SizeIs(2));
 }
 
-TEST_F(CopyRequestTest, AFailureWithoutTheFailedTaskStateIsBookedAtOnce) {
+TEST_F(CopyRequestTest, AFailureWithoutTheFailedTaskStateIsBookedOfUnknownOutcomeAtOnce) {
   Fault("whole failure", "/share/taskquery", "", FakeReply::Json(TaskFailReply()));
   const std::string result = Copy(0);
   EXPECT_FALSE(CopyResultAsksRepeat(result));
-  Counts(0, 1, 0);
-  EXPECT_EQ(Canonical(CopyLog(kLogCopyFailed)),
-            Failed("复制失败2：", kDecodedBody, LastReply("/share/taskquery"), true));
+  Counts(0, 0, 0);
+  EXPECT_EQ(g_copyUnknownCount.load(), 1);
+  EXPECT_EQ(CopyLog(kLogCopyFailed), "");
+  EXPECT_THAT(CopyLog(kLogUnknownState), ::testing::HasSubstr(kCauseFailedTaskNamingNoItems));
 }
 
 TEST_F(CopyRequestTest, NamedFailuresAreNotRepeated) {
@@ -374,10 +380,12 @@ TEST_F(CopyRequestTest, NoTaskIn100Submissions) {
     const char* name;
     FakeReply reply;
     std::vector<std::int64_t> waitsPerAttempt;
+    // The sends went out without an answer: the copy may have been made.
+    bool unknown;
   };
   const Row rows[] = {
-      {"item errors", FakeReply::Json(ItemReply(111, "/a/x.txt")), {2000, 800}},
-      {"no reply", FakeReply::Fault(ReplyFault::kCloseWithoutReply), {800}},
+      {"item errors", FakeReply::Json(ItemReply(111, "/a/x.txt")), {2000, 800}, false},
+      {"no reply", FakeReply::Fault(ReplyFault::kCloseWithoutReply), {800}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -385,7 +393,7 @@ TEST_F(CopyRequestTest, NoTaskIn100Submissions) {
     Fault(row.name, "/api/filemanager", "opera=copy", row.reply);
     const std::string result = Copy();
     const std::string reply = LastReply("/api/filemanager");
-    EXPECT_EQ(result, kCopyNoTaskResult + reply);
+    EXPECT_EQ(result, row.unknown ? std::string(kCopyUnknownResult) : kCopyNoTaskResult + reply);
     EXPECT_THAT(Posts(), SizeIs(100));
     EXPECT_THAT(Polls(), IsEmpty());
     std::vector<std::int64_t> waits;
@@ -393,6 +401,15 @@ TEST_F(CopyRequestTest, NoTaskIn100Submissions) {
       waits.insert(waits.end(), row.waitsPerAttempt.begin(), row.waitsPerAttempt.end());
     }
     EXPECT_EQ(Waits(), waits);
+    if (row.unknown) {
+      Counts(0, 0, 0);
+      EXPECT_EQ(g_copyUnknownCount.load(), 1);
+      EXPECT_EQ(CopyLog(kLogCopyFailed), "");
+      EXPECT_EQ(CopyLog(kLogUnknownState), kDecodedBody + "   原因：" + kCauseSentWithoutAnswer +
+                                               "，" + kEndingAttemptsRanOut + kUnknownOutcomeTail +
+                                               "\r\n\r\n");
+      continue;
+    }
     Counts(0, 1, 0);
     EXPECT_EQ(Canonical(CopyLog(kLogCopyFailed)),
               "复制失败1：" + kDecodedBody + "----->ret：" + reply + "\r\n\r\n\r\n");

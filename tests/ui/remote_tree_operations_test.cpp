@@ -25,6 +25,7 @@
 #include "web/delete_paths.h"
 #include "web/folder_tree_model.h"
 #include "web/main_window_controls.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -471,7 +472,9 @@ TEST_F(RemoteTreeTest, DeletionOutcomes) {
       {"identity with errmsg", FakeReply::Json(errmsg),
        "删除失败，需要手机验证码。\r\n\r\n是否打开处理教程？", kBoxYesNo | kBoxIconError},
       {"other", FakeReply::Json(failure), "删除失败了，" + failure, kBoxIconError},
-      {"empty", FakeReply::Fault(ReplyFault::kCloseWithoutReply), "删除失败了，", kBoxIconError},
+      // The request went out and no answer came: the service may have deleted.
+      {"no answer", FakeReply::Fault(ReplyFault::kCloseWithoutReply), kDeleteOutcomeUnknownText,
+       kBoxIconWarning},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -204,12 +204,31 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
     int polls;
     std::vector<std::string> deleted;  // the paths booked deleted
     bool failed;                       // a failure booked for "/a/x.txt"
+    // Both paths booked of unknown outcome with this reason: the task may
+    // have deleted them (nullptr: none).
+    const char* unknownReason;
   };
   const Row rows[] = {
-      {"runs twice, then succeeds", 2, false, false, false, 3, {"/a/x.txt", "/a/y z.txt"}, false},
-      {"one item fails in the task", 0, true, false, false, 1, {"/a/y z.txt"}, true},
-      {"the task fails as a whole", 0, false, true, false, 1, {}, true},
-      {"the task never ends", 0, false, false, true, 200, {}, true},
+      {"runs twice, then succeeds",
+       2,
+       false,
+       false,
+       false,
+       3,
+       {"/a/x.txt", "/a/y z.txt"},
+       false,
+       nullptr},
+      {"one item fails in the task", 0, true, false, false, 1, {"/a/y z.txt"}, true, nullptr},
+      {"the task fails as a whole naming no path",
+       0,
+       false,
+       true,
+       false,
+       1,
+       {},
+       false,
+       kCauseFailedTaskNamingNoItems},
+      {"the task never ends", 0, false, false, true, 200, {}, false, kCauseTaskGivenUp},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -239,7 +258,14 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
     }
     EXPECT_EQ(LogText(kLogDeleted), deletedLog);
     EXPECT_EQ(g_deletedCount.load(), static_cast<int>(row.deleted.size()));
-    EXPECT_EQ(g_deleteFailedCount.load(), 2 - static_cast<int>(row.deleted.size()));
+    const int unknown = row.unknownReason != nullptr ? 2 : 0;
+    EXPECT_EQ(g_deleteFailedCount.load(), 2 - static_cast<int>(row.deleted.size()) - unknown);
+    EXPECT_EQ(g_unknownStateCount.load(), unknown);
+    EXPECT_EQ(LogText(kLogUnknownState),
+              unknown == 0
+                  ? ""
+                  : "/a/x.txt 原因：" + std::string(row.unknownReason) + kUnknownOutcomeTail +
+                        "\r\n/a/y z.txt 原因：" + row.unknownReason + kUnknownOutcomeTail + "\r\n");
     const std::string failedLog = LogText(kLogDeleteFailed);
     EXPECT_EQ(failedLog.find("/a/x.txt   失败原因："), row.failed ? 0 : std::string::npos);
     if (row.failed) {

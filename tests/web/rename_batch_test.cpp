@@ -9,6 +9,7 @@
 #include "web/item_request_hold.h"
 #include "web/main_window_controls.h"
 #include "web/service_text.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -288,16 +289,20 @@ TEST_F(RenameBatchTest, ASynchronousInfoListBooksWhatItNamesAndNothingElse) {
   }
 }
 
-TEST_F(RenameBatchTest, AWholeFailureIsSubmittedFiveTimesThenBookedFailed) {
+// A task that fails naming none of its items may have renamed any of them:
+// they are booked of unknown outcome, never failed.
+TEST_F(RenameBatchTest, AWholeFailureIsSubmittedFiveTimesThenBookedOfUnknownOutcome) {
   TaskReplies(FakeReply::Json(TaskFailReply()));
   SubmitRenameBatch(TwoItems());
   EXPECT_EQ(Posts().size(), 5u);
   EXPECT_EQ(Polls().size(), 5u);
   EXPECT_EQ(Waits(), (std::vector<std::int64_t>{3000, 3000, 3000, 3000}));
-  EXPECT_EQ(g_renameFailedCount.load(), 2);
-  EXPECT_EQ(LogText(kLogRenameFailed),
-            "/d/a---->x   失败原因：\"task_errno\":4,\"status\":\"failed\"}\r\n\r\n"
-            "/d/a.txt---->y.txt   失败原因：\"task_errno\":4,\"status\":\"failed\"}\r\n\r\n");
+  EXPECT_EQ(g_renameFailedCount.load(), 0);
+  EXPECT_EQ(g_unknownStateCount.load(), 2);
+  const std::string reason =
+      std::string(" 原因：") + kCauseFailedTaskNamingNoItems + kUnknownOutcomeTail + "\r\n\r\n";
+  EXPECT_EQ(LogText(kLogUnknownState), "/d/a---->x" + reason + "/d/a.txt---->y.txt" + reason);
+  EXPECT_EQ(LogText(kLogRenameFailed), "");
 }
 
 TEST_F(RenameBatchTest, ATaskThatNeverFinishesIsResubmittedOnceThenUnknown) {
@@ -373,14 +378,15 @@ TEST_F(RenameBatchTest, UndecidedRepliesEndUnknownAfterOneResubmission) {
   }
 }
 
-TEST_F(RenameBatchTest, NoReplyAtAllEndsUnknownWithAnEmptyReason) {
+TEST_F(RenameBatchTest, NoReplyAtAllEndsUnknownWithItsReason) {
   Fault("down", "/api/filemanager", "opera=rename",
         FakeReply::Fault(ReplyFault::kCloseWithoutReply));
   SubmitRenameBatch(TwoItems());
   EXPECT_EQ(Posts().size(), 100u);  // 5 cycles of 10, and the resubmission
   EXPECT_EQ(g_unknownStateCount.load(), 2);
-  EXPECT_EQ(LogText(kLogUnknownState),
-            "/d/a---->x 原因：\r\n\r\n/d/a.txt---->y.txt 原因：\r\n\r\n");
+  const std::string reason = std::string(" 原因：") + kCauseSentWithoutAnswer + "，" +
+                             kEndingAttemptsRanOut + kUnknownOutcomeTail + "\r\n\r\n";
+  EXPECT_EQ(LogText(kLogUnknownState), "/d/a---->x" + reason + "/d/a.txt---->y.txt" + reason);
 }
 
 TEST_F(RenameBatchTest, NothingIsSentWithoutItemsOrAfterAStop) {

@@ -1,0 +1,375 @@
+// Every file operation whose send may have acted without an answer saying so
+// (its reply lost after the service acted, its task failed naming no item,
+// its task still running when its polls ran out), and every way the item can
+// end after that: the service unreachable for the rest of the attempts, busy,
+// its task failed, a stop after a refused resend or during a busy wait, the
+// copy job's repeat. The service did the operation once; the item is booked
+// of unknown outcome (never failed, never left out), the counts add up to the
+// one item, and nothing is done twice (no keep-both copy).
+
+#include <atomic>
+#include <mutex>
+
+#include "copy_job_fixture.h"
+#include "foundation/wait_until.h"
+#include "jobs/archive_job.h"
+#include "jobs/copy_job.h"
+#include "jobs/copy_request.h"
+#include "support/closed_port.h"
+#include "web/delete_paths.h"
+#include "web/http_request_internal.h"
+#include "web/main_window_controls.h"
+#include "web/remote_name_text.h"
+#include "web/rename_batch.h"
+#include "web/rename_item.h"
+#include "web/unanswered_sends.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+enum class Operation { kRename, kBatch, kDelete, kCopy, kArchive };
+
+enum class Ending {
+  kOutage,            // first send acted, reply lost; every later send refused
+  kBusy,              // first send acted, reply lost; every later send answered busy for the item
+  kWholeBusy,         // the same, busy for the whole request
+  kFailedTask,        // the first task acted and its polls answer failed, naming no item
+  kLostThenFailed,    // first send acted, reply lost; the next task fails naming the item -32
+  kTaskOutlasts,      // the first task acted and its polls answer running; later sends busy
+  kStopAfterRefusal,  // first send acted, reply lost; the next refused, and the user stops
+  kStopInBusyWait,    // first send acted, reply lost; the next answered busy, stop in the wait
+};
+
+// The client side: file operations after the first go to a closed port while
+// `s_refuseFrom` says so; the first refused one may press the stop.
+std::atomic<int> s_fileOperations{0};
+std::atomic<int> s_refuseFrom{0};  // 0: none refused
+std::atomic<bool> s_stopAtRefusal{false};
+std::atomic<bool> s_copyStops{false};
+std::string s_serviceHost;
+std::string s_closedHost;
+
+void PressStop() {
+  if (s_copyStops.load()) {
+    g_copyStopRequested = true;
+  } else {
+    g_renameStopRequested = 1;
+  }
+}
+
+std::string RefuseLaterFileOperations(const std::string& url, const HttpRequestArgs&) {
+  if (url.find("/api/filemanager") == std::string::npos) {
+    return {};
+  }
+  const int count = ++s_fileOperations;
+  if (s_refuseFrom.load() == 0 || count < s_refuseFrom.load()) {
+    return {};
+  }
+  if (s_stopAtRefusal.load()) {
+    PressStop();
+  }
+  std::string detoured = url;
+  const size_t at = detoured.find(s_serviceHost);
+  return at == std::string::npos ? std::string()
+                                 : detoured.replace(at, s_serviceHost.size(), s_closedHost);
+}
+
+struct Row {
+  const char* name;
+  Operation operation;
+  Ending ending;
+  // The reason the unknown-state log gives: what may have acted, then how the
+  // item ended (nullptr: the cause alone).
+  const char* cause;
+  const char* how;
+};
+
+class UnsettledSendsTest : public CopyJobTest {
+ protected:
+  void SetUp() override {
+    CopyJobTest::SetUp();
+    s_serviceHost = Service().Host();
+    s_closedHost = "127.0.0.1:" + std::to_string(m_closed.Port());
+    ASSERT_NE(m_closed.Port(), 0);
+    SetHttpRequestDetourForTesting(&RefuseLaterFileOperations);
+  }
+  void TearDown() override {
+    SetHttpRequestDetourForTesting(nullptr);
+    s_refuseFrom = 0;
+    s_stopAtRefusal = false;
+    CopyJobTest::TearDown();
+  }
+
+  static std::string Opera(Operation operation) {
+    switch (operation) {
+      case Operation::kRename:
+      case Operation::kBatch:
+        return "rename";
+      case Operation::kDelete:
+        return "delete";
+      case Operation::kCopy:
+        return "copy";
+      case Operation::kArchive:
+        return "move";
+    }
+    return {};
+  }
+
+  static const char* ItemPath(Operation operation) {
+    return operation == Operation::kCopy      ? "/a/x.txt"
+           : operation == Operation::kArchive ? "/arc/a.txt"
+                                              : "/d/a.txt";
+  }
+
+  // Answers the row's faults on the service side: the first file operation
+  // done and its reply lost, later ones busy (pressing the stop when the row
+  // asks), and the polls of the first task the program asks about.
+  void ServeFaults(const Row& row) {
+    const std::string opera = Opera(row.operation);
+    const bool loseFirst = row.ending != Ending::kFailedTask && row.ending != Ending::kTaskOutlasts;
+    const bool laterBusy = row.ending == Ending::kBusy || row.ending == Ending::kWholeBusy ||
+                           row.ending == Ending::kTaskOutlasts ||
+                           row.ending == Ending::kStopInBusyWait;
+    std::string busy = "{\"errno\":12,\"info\":[{\"errno\":111,\"path\":\"" +
+                       std::string(ItemPath(row.operation)) + "\"}],\"request_id\":1}";
+    if (row.ending == Ending::kWholeBusy) {
+      busy = "{\"errno\":111,\"request_id\":1}";
+    }
+    std::string firstTaskReply;
+    if (row.ending == Ending::kFailedTask) {
+      firstTaskReply = "{\"errno\":0,\"request_id\":1,\"task_errno\":4,\"status\":\"failed\"}";
+    } else if (row.ending == Ending::kTaskOutlasts) {
+      firstTaskReply =
+          "{\"errno\":0,\"request_id\":1,\"task_errno\":0,\"status\":\"running\",\"progress\":50}";
+    } else if (row.ending == Ending::kLostThenFailed) {
+      firstTaskReply =
+          "{\"errno\":0,\"request_id\":1,\"task_errno\":4,\"status\":\"failed\",\"list\":[{"
+          "\"error_code\":-32,\"from\":\"/a/x.txt\",\"to\":\"/d/x.txt\"}]}";
+    }
+    const bool stopInWait = row.ending == Ending::kStopInBusyWait;
+    Service().SetHook([this, opera, loseFirst, laterBusy, busy, firstTaskReply,
+                       stopInWait](const RecordedRequest& request) -> std::optional<FakeReply> {
+      if (request.Path() == "/api/filemanager" && request.QueryValue("opera") == opera) {
+        const int served = ++m_served;
+        if (served == 1 && loseFirst) {
+          Service().Model().Handle(request);
+          return FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+        }
+        if (served > 1 && laterBusy) {
+          if (stopInWait) {
+            PressStop();
+          }
+          return FakeReply::Json(busy);
+        }
+      }
+      if (request.Path() == "/share/taskquery" && !firstTaskReply.empty()) {
+        std::lock_guard lock(m_taskMutex);
+        const std::string taskId = request.QueryValue("taskid").value_or("");
+        if (m_firstTask.empty()) {
+          m_firstTask = taskId;
+        }
+        if (taskId == m_firstTask) {
+          return FakeReply::Json(firstTaskReply);
+        }
+      }
+      return std::nullopt;
+    });
+  }
+
+  void Arrange(const Row& row) {
+    Reset();
+    ResetCopyState();
+    m_served = 0;
+    m_firstTask.clear();
+    s_fileOperations = 0;
+    s_refuseFrom = row.ending == Ending::kOutage || row.ending == Ending::kStopAfterRefusal ? 2 : 0;
+    s_stopAtRefusal = row.ending == Ending::kStopAfterRefusal;
+    s_copyStops = row.operation == Operation::kCopy;
+    switch (row.operation) {
+      case Operation::kCopy:
+        UseTree(TreeOf({"/a/x.txt:1", "/d/"}));
+        break;
+      case Operation::kArchive:
+        UseTree(TreeOf({"/arc/a.txt:1"}));
+        break;
+      default:
+        UseTree(TreeOf({"/d/a.txt:1", "/d/keep.txt:2"}));
+        break;
+    }
+    Service().ClearRequests();
+    ServeFaults(row);
+  }
+
+  // The one action the service did.
+  static RemoteTree After(Operation operation) {
+    switch (operation) {
+      case Operation::kCopy:
+        return TreeOf({"/a/x.txt:1", "/d/x.txt:1"});
+      case Operation::kArchive:
+        return TreeOf({"/arc/a/a.txt:1"});
+      case Operation::kDelete:
+        return TreeOf({"/d/keep.txt:2"});
+      default:
+        return TreeOf({"/d/A.txt:1", "/d/keep.txt:2"});
+    }
+  }
+
+  // Presses the copy job's start button and waits for its end box.
+  std::string RunCopyJobToEnd() {
+    ControlStore& store = GetControlStore();
+    store.SetText(kCopySourcesEdit, "/a/x.txt");
+    store.SetText(kCopyDestinationEdit, "/d");
+    store.SetChecked(kCopyDestinationOnlyRadio, true);
+    store.SetChecked(kCopyKeepBothBox, true);
+    m_ui.desktop.AnswerNext(kBoxResultOk);  // the notice
+    m_ui.desktop.AnswerNext(kBoxResultOk);  // the end box
+    ThreadHandle job = OnStartCopyClicked();
+    EXPECT_NE(job, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return IsThreadRunning(job) == 0; }, 120000));
+    return m_ui.desktop.Boxes().empty() ? std::string() : m_ui.desktop.Boxes().back().text;
+  }
+
+  // Runs the row's operation on its one item; returns the end box of a job.
+  std::string Run(Operation operation) {
+    const std::string fsId = std::to_string(Tree().FsId("/d/a.txt").value_or(0));
+    GetControlStore().SetChecked(kRenameAsyncRadio, true);
+    switch (operation) {
+      case Operation::kRename: {
+        std::string path = "/d/a.txt";
+        std::string name = "A.txt";
+        RenameRemoteItem(path, name, false, fsId);
+        return {};
+      }
+      case Operation::kBatch:
+        SubmitRenameBatch(MakeRenameBatchItem(fsId, "/d/a.txt", "A.txt"));
+        return {};
+      case Operation::kDelete:
+        DeleteRemotePaths({EncodeRemoteJsonText("/d/a.txt", false)});
+        return {};
+      case Operation::kCopy:
+        return RunCopyJobToEnd();
+      case Operation::kArchive:
+        m_ui.desktop.AnswerNext(kBoxResultOk);
+        RunArchiveJob(GetAccountSession(), "/arc");
+        return m_ui.desktop.Boxes().empty() ? std::string() : m_ui.desktop.Boxes().back().text;
+    }
+    return {};
+  }
+
+  ClosedPort m_closed;
+  std::atomic<int> m_served{0};
+  std::mutex m_taskMutex;
+  std::string m_firstTask;
+};
+
+std::string Reason(const char* cause, const char* how) {
+  return std::string(cause) + (how == nullptr ? "" : std::string("，") + how) + kUnknownOutcomeTail;
+}
+
+TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
+  const char* lost = kCauseSentWithoutAnswer;
+  const char* failedTask = kCauseFailedTaskNamingNoItems;
+  const char* givenUp = kCauseTaskGivenUp;
+  const Row rows[] = {
+      {"rename per item, outage", Operation::kRename, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"rename per item, busy", Operation::kRename, Ending::kBusy, lost, kEndingBusy},
+      {"rename per item, failed task naming no item", Operation::kRename, Ending::kFailedTask,
+       failedTask, kEndingMissing},
+      {"rename per item, task outlasts its polls", Operation::kRename, Ending::kTaskOutlasts,
+       givenUp, kEndingBusy},
+      {"rename per item, stop during the busy wait", Operation::kRename, Ending::kStopInBusyWait,
+       lost, kEndingStopped},
+      {"batch, failed task naming no item", Operation::kBatch, Ending::kFailedTask, failedTask,
+       kEndingMissing},
+      {"batch, stop after a refused resend", Operation::kBatch, Ending::kStopAfterRefusal, lost,
+       kEndingStopped},
+      {"batch, stop during the busy wait", Operation::kBatch, Ending::kStopInBusyWait, lost,
+       kEndingStopped},
+      {"delete, outage", Operation::kDelete, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"delete, busy on the path", Operation::kDelete, Ending::kBusy, lost, kEndingBusy},
+      {"delete, busy as a whole", Operation::kDelete, Ending::kWholeBusy, lost, kEndingBusy},
+      {"delete, failed task naming no item", Operation::kDelete, Ending::kFailedTask, failedTask,
+       nullptr},
+      {"delete, task outlasts its polls", Operation::kDelete, Ending::kTaskOutlasts, givenUp,
+       nullptr},
+      {"delete, stop after a refused resend", Operation::kDelete, Ending::kStopAfterRefusal, lost,
+       kEndingStopped},
+      {"delete, stop during the busy wait", Operation::kDelete, Ending::kStopInBusyWait, lost,
+       kEndingStopped},
+      {"copy, outage", Operation::kCopy, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"copy, busy", Operation::kCopy, Ending::kBusy, lost, kEndingBusy},
+      {"copy, failed task naming no item", Operation::kCopy, Ending::kFailedTask, failedTask,
+       nullptr},
+      {"copy, lost reply, a failed task, then the job's repeat", Operation::kCopy,
+       Ending::kLostThenFailed, nullptr, nullptr},
+      {"copy, task outlasts its polls", Operation::kCopy, Ending::kTaskOutlasts, givenUp, nullptr},
+      {"copy, stop after a refused resend", Operation::kCopy, Ending::kStopAfterRefusal, lost,
+       kEndingStopped},
+      {"copy, stop during the busy wait", Operation::kCopy, Ending::kStopInBusyWait, lost,
+       kEndingStopped},
+      {"archive move, outage", Operation::kArchive, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"archive move, busy", Operation::kArchive, Ending::kBusy, lost, kEndingBusy},
+      {"archive move, failed task naming no item", Operation::kArchive, Ending::kFailedTask,
+       failedTask, kEndingMissing},
+      {"archive move, task outlasts its polls", Operation::kArchive, Ending::kTaskOutlasts, givenUp,
+       kEndingBusy},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Arrange(row);
+    const std::string box = Run(row.operation);
+    EXPECT_EQ(Tree(), After(row.operation));
+    // The reason names what may have acted and how the item ended; a lost
+    // copy reply followed by a same-named file keeps its own.
+    const std::string reason =
+        row.cause == nullptr ? std::string(kLostCopyReplyReason) : Reason(row.cause, row.how);
+    const std::string unknown = LogBytesAsText(LogsOfKind(kLogUnknownState));
+    EXPECT_THAT(unknown, HasSubstr(ItemPath(row.operation)));
+    EXPECT_THAT(unknown, HasSubstr(reason));
+    switch (row.operation) {
+      case Operation::kRename:
+      case Operation::kBatch:
+        EXPECT_EQ(LogText(kLogRenamed) + LogText(kLogRenameFailed), "");
+        EXPECT_EQ(g_unknownStateCount.load(), 1);
+        EXPECT_EQ(g_renamedCount + g_renameFailedCount + g_waitCount, 0);
+        break;
+      case Operation::kDelete:
+        EXPECT_EQ(LogText(kLogDeleted) + LogText(kLogDeleteFailed), "");
+        EXPECT_EQ(g_unknownStateCount.load(), 1);
+        EXPECT_EQ(g_deletedCount + g_deleteFailedCount, 0);
+        break;
+      case Operation::kCopy:
+        EXPECT_EQ(LogsOfKind(kLogCopied) + LogsOfKind(kLogCopyFailed), "");
+        EXPECT_EQ(box, "复制任务完成。\r\n\r\n未知状态：1（见_未知状态_日志）");
+        EXPECT_EQ(m_ui.desktop.StatusText(1),
+                  "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
+                  "复制任务已完成！！！");
+        EXPECT_EQ(g_copiedCount + g_copyFailedCount + g_copySameNameCount, 0);
+        EXPECT_EQ(g_copyUnknownCount.load(), 1);
+        // Nothing was ever sent to keep both copies.
+        for (const RecordedRequest& post : RequestsTo("/api/filemanager")) {
+          EXPECT_EQ(post.Query().find("newcopy"), std::string::npos);
+          EXPECT_EQ(post.FormValue("filelist").value_or("").find("newcopy"), std::string::npos);
+        }
+        break;
+      case Operation::kArchive:
+        EXPECT_THAT(ErrTxt(), IsEmpty());
+        EXPECT_EQ(box,
+                  "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：0   "
+                  "未知状态：1（见_未知状态_日志）");
+        EXPECT_EQ(m_ui.desktop.StatusText(1),
+                  "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）         "
+                  "归档处理已完成。");
+        break;
+    }
+    if (row.ending == Ending::kFailedTask || row.ending == Ending::kLostThenFailed) {
+      // A failed task ends its polls at once: one poll per task the service gave.
+      EXPECT_LE(RequestsTo("/share/taskquery").size(), 3u);
+    }
+    EXPECT_THAT(Service().Failures(), IsEmpty());
+  }
+}
+
+}  // namespace
