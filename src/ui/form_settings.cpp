@@ -100,7 +100,9 @@ int ReadFamilyFromPath(const FormWindow& window, const std::string& path, FormFa
   return ReadFormFamily(window, profile, family);
 }
 
-bool HeldNamesBefore(std::string_view box) {
+// The copy job's two boxes: they hold names (remote paths), whose every
+// character counts.
+bool HoldsNames(std::string_view box) {
   return box == kCopySourcesBox || box == kCopyDestinationBox;
 }
 
@@ -111,7 +113,7 @@ bool HeldNamesBefore(std::string_view box) {
 // that a name's lone CR or LF is no line break of the box; then the marks.
 std::string EditTextValue(const std::string& text, std::string_view box) {
   std::string escaped = ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
-  if (HeldNamesBefore(box)) {
+  if (HoldsNames(box)) {
     escaped = ReplaceAllText(ReplaceAllText(escaped, "\r", kCrEscape), "\n", kLfEscape);
   }
   return ProfileValueReadingBackExactly(EncodeEditText(escaped));
@@ -174,7 +176,7 @@ std::u16string EarlierNameBoxUnits(std::string_view box, const std::string& text
 // names keep every CR and LF they hold.
 std::string EditTextFromValue(const std::string& value, EditValueForm form, std::string_view box) {
   const std::string text = DecodeEditText(value);
-  if (HeldNamesBefore(box)) {
+  if (HoldsNames(box)) {
     return TypedTextNotation(form == EditValueForm::kTyped
                                  ? TypedTextUnits(text)
                                  : EarlierNameBoxUnits(box, text, form != EditValueForm::kEarlier));
