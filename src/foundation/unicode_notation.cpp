@@ -159,10 +159,12 @@ namespace {
 // Code page 936 text to UTF-16 code units in which each "\u" and four hex
 // digits that `decode` accepts (an escaped surrogate pair as one character)
 // becomes that character; every other escape stands as it is, and so does
-// half a surrogate pair unless `halvesToo`.
-std::u16string DecodeChosenEscapes(std::string_view text,
-                                   bool (*decode)(const std::u16string& character),
-                                   bool halvesToo = false) {
+// half a surrogate pair unless `halvesToo`. In `jsonText` a backslash that
+// begins no such escape escapes the character after it ("\\", "\""), which
+// is then no start of one.
+template <typename Decide>
+std::u16string DecodeChosenEscapes(std::string_view text, Decide decode, bool halvesToo = false,
+                                   bool jsonText = false) {
   std::u16string out;
   size_t plainFrom = 0;
   const auto flushPlain = [&](size_t end) {
@@ -171,7 +173,8 @@ std::u16string DecodeChosenEscapes(std::string_view text,
   for (size_t i = 0; i < text.size();) {
     const int first = EscapedUnitAt(text, i);
     if (first < 0) {
-      i += Cp936CharLength(text, i);
+      const bool escapesNext = jsonText && text[i] == '\\' && i + 1 < text.size();
+      i += escapesNext ? 1 + Cp936CharLength(text, i + 1) : Cp936CharLength(text, i);
       continue;
     }
     std::u16string character(1, static_cast<char16_t>(first));
@@ -207,6 +210,17 @@ std::u16string DecodeEscapesBeyondCodePage(std::string_view text) {
   // 936 holds) stands.
   return DecodeChosenEscapes(
       text, [](const std::u16string& character) { return !CodePageHolds(character); });
+}
+
+std::u16string DecodeJsonEscapesBeyondCodePage(std::string_view text,
+                                               std::u16string_view alsoDecoded) {
+  return DecodeChosenEscapes(
+      text,
+      [alsoDecoded](const std::u16string& character) {
+        return !CodePageHolds(character) ||
+               (character.size() == 1 && alsoDecoded.find(character[0]) != std::u16string::npos);
+      },
+      false, true);
 }
 
 std::string NotationTextToUtf8(std::string_view text) {

@@ -62,6 +62,14 @@ std::u16string TypedTextUnits(std::string_view text);
 // result (without escapeBackslashU) gives the text back.
 std::u16string DecodeEscapesBeyondCodePage(std::string_view text);
 
+// The same for the text of a JSON list held so (the copy job's source list as
+// earlier versions held it): a backslash that begins one of the list's own
+// escapes ("\\", "\"", "\n") takes the character after it along, so the
+// backslash-u of a name holding one (written "\\u0041" in the list) stands.
+// The escapes of the characters in `alsoDecoded` become those characters too.
+std::u16string DecodeJsonEscapesBeyondCodePage(std::string_view text,
+                                               std::u16string_view alsoDecoded = {});
+
 // A program text whose names are written in backslash-u notation (messages
 // in code page 936, names as the program holds them) as UTF-8, for the files
 // people read: every "\u" and four hex digits becomes the character it writes

@@ -116,16 +116,22 @@ KeywordCondition AnyKeywordCondition(const TextArray& keywords, const std::strin
   return condition;
 }
 
-// The exclude (" and ...=0 ") or include (" and ...>0 ") condition on the
-// whole box text, when its box is ticked and its text not empty.
-void AddWholeBoxCondition(const char* box, const char* edit, const char* parameter,
-                          const char* comparison, KeywordCondition& filter) {
-  const std::string text = GetControlStore().Text(edit);
-  if (!Checked(box) || text.empty()) {
+// The exclude (" and ...=0 " for each entry) or include (" and ...>0 " for
+// each entry) conditions of a keyword box, when its box is ticked: the box is
+// split at "," as the rename rules split it, so the batch selects the names
+// the rules would change in every other mode: a name holding no exclude entry
+// and every include entry. An empty entry never counts.
+void AddKeywordBoxConditions(const char* box, const char* edit, const std::string& prefix,
+                             const char* comparison, KeywordCondition& filter) {
+  if (!Checked(box)) {
     return;
   }
-  filter.sql += " and " + NameHoldsKeywordSql(parameter) + comparison + " ";
-  filter.parameters.emplace_back(parameter, text);
+  const TextArray keywords = KeywordEntries(GetControlStore().Text(edit));
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    const std::string parameter = ":" + prefix + std::to_string(i + 1);
+    filter.sql += " and " + NameHoldsKeywordSql(parameter) + comparison + " ";
+    filter.parameters.emplace_back(parameter, keywords[i]);
+  }
 }
 
 // The replace keywords: the left sides of the specified lines, or the normal
@@ -329,8 +335,8 @@ bool BatchApply::Run() {
   const KeywordCondition keywords =
       replace ? AnyKeywordCondition(ReplaceKeywords(), "k") : KeywordCondition{};
   KeywordCondition filter;
-  AddWholeBoxCondition(kExcludeRuleBox, kExcludeKeywordsEdit, ":x", "=0", filter);
-  AddWholeBoxCondition(kIncludeRuleBox, kIncludeKeywordsEdit, ":i", ">0", filter);
+  AddKeywordBoxConditions(kExcludeRuleBox, kExcludeKeywordsEdit, "x", "=0", filter);
+  AddKeywordBoxConditions(kIncludeRuleBox, kIncludeKeywordsEdit, "i", ">0", filter);
   const bool keywordOnly = replace && !others;
   const bool anyRule = replace || others;
   if (!Checked(kModifyFoldersOnlyRadio) &&

@@ -102,6 +102,13 @@ std::string CountsText(const ArchiveCounts& counts) {
          std::to_string(counts.failed) + UnknownStateCountText("   ", counts.unknown);
 }
 
+// The status line naming the sub-folder a file goes into (`folderUnits`, its
+// UTF-16 bytes): the name as the folder made for it holds it, every character
+// shown.
+void ShowArchivingInto(const ArchiveCounts& counts, const std::string& folderUnits) {
+  ShowStatusText({}, TextToUtf16(CountsText(counts) + "     正在归档处理：", true) + folderUnits);
+}
+
 // The UTF-8 form of a text in backslash-u notation, percent-encoded byte by
 // byte. A name that goes into the move's JSON body keeps an unpaired
 // surrogate's unit (in its three-byte form); a folder name, which the folder
@@ -130,7 +137,8 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   const std::string encodedFolder = EncodeRemoteQueryValue(folder + "/");
   const std::string target =
       encodedFolder + (escaped ? EncodeEscaped(subfolder, false) : UrlEncodeText(subfolder));
-  ShowStatusText(CountsText(counts) + "     正在归档处理：" + subfolder);
+  ShowArchivingInto(counts, escaped ? CutUtf16AtNul(DecodeUnicodeEscapes(subfolder))
+                                    : TextToUtf16(subfolder, true));
   std::string test;
   for (int attempt = 1; attempt <= kTargetTestAttempts && test.empty(); ++attempt) {
     test = UnescapeToText(Get(session, ListingUrl(sort, 1, target)));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/json_document.h"
+#include "data/json_parser.h"
 #include "data/json_tree_node.h"
 #include "foundation/message_box.h"
 #include "foundation/text_encodings.h"
@@ -45,10 +46,13 @@ namespace {
 
 // The sources of the box's text as ReadCopySourceList gives them; true when
 // the text is a JSON list. The list is read from the characters typed, so its
-// own escapes ("\\" in a name holding a backslash) are the only ones read.
+// own escapes ("\\" in a name holding a backslash) are the only ones read;
+// its "\n" is the one LF the tree's menu wrote it for, as the service holds
+// it.
 bool ParseCopySourceList(const std::string& text, TextArray& sources) {
   JsonDocument list;
-  if (list.ParseW(Utf16ToLeBytes(TypedTextUnits(text))) &&
+  if (list.ParseW(Utf16ToLeBytes(TypedTextUnits(text)),
+                  kJsonDecodeUnicodeEscapes | kJsonLineFeedAlone) &&
       list.GetType("") == static_cast<int>(JsonNodeType::Array)) {
     const int count = list.GetCount("");
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "data/json_document.h"
+#include "data/json_tree_node.h"
 #include "foundation/common_dialogs.h"
 #include "foundation/date_time.h"
 #include "foundation/file_system_path.h"
@@ -34,6 +36,9 @@ constexpr const char* kTextFormNotation = "反斜杠u";
 // of a value hold them.
 constexpr const char* kGreaterEscape = "\\u003E";
 constexpr const char* kHashEscape = "\\u0023";
+// The escapes of a CR and a LF in a name of a copy box.
+constexpr const char* kCrEscape = "\\u000D";
+constexpr const char* kLfEscape = "\\u000A";
 
 // The two boxes that earlier versions held in the notation of remote names
 // (the characters code page 936 lacks as backslash-u escapes, a typed
@@ -95,13 +100,22 @@ int ReadFamilyFromPath(const FormWindow& window, const std::string& path, FormFa
   return ReadFormFamily(window, profile, family);
 }
 
-// The value written for an edit text (held as typed text is, in notation):
-// every ">" and "#" the user typed as its escape, so that only the line break
-// and quote marks hold them and a typed mark reads back as typed; then the
-// marks.
-std::string EditTextValue(const std::string& text) {
-  const std::string escaped =
-      ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
+// The copy job's two boxes: they hold names (remote paths), whose every
+// character counts.
+bool HoldsNames(std::string_view box) {
+  return box == kCopySourcesBox || box == kCopyDestinationBox;
+}
+
+// The value written for the text of edit box `box` (held as typed text is, in
+// notation): every ">" and "#" the user typed as its escape, so that only the
+// line break and quote marks hold them and a typed mark reads back as typed;
+// in the copy boxes, which hold names, every CR and LF as its escape too, so
+// that a name's lone CR or LF is no line break of the box; then the marks.
+std::string EditTextValue(const std::string& text, std::string_view box) {
+  std::string escaped = ReplaceAllText(ReplaceAllText(text, ">", kGreaterEscape), "#", kHashEscape);
+  if (HoldsNames(box)) {
+    escaped = ReplaceAllText(ReplaceAllText(escaped, "\r", kCrEscape), "\n", kLfEscape);
+  }
   return ProfileValueReadingBackExactly(EncodeEditText(escaped));
 }
 
@@ -126,16 +140,25 @@ EditValueForm FormOfFile(const ProfileFile& file) {
              : EditValueForm::kTypedButNameBoxes;
 }
 
-bool HeldNamesBefore(std::string_view box) {
-  return box == kCopySourcesBox || box == kCopyDestinationBox;
-}
-
-// What a copy box of an earlier version showed, as code units: its escapes of
-// the characters code page 936 lacks as those characters, every other text as
-// it stands. The destination held a path as the tree gives it, where a
-// backslash before "u" is escaped ("\u005Cu"): that is the backslash.
-std::u16string EarlierNameBoxUnits(std::string_view box, std::string_view text) {
-  std::u16string units = DecodeEscapesBeyondCodePage(text);
+// The text of a copy box of an earlier version, as code units: its escapes of
+// the characters code page 936 lacks as those characters, and with
+// `markEscapes` (the version that marked typed text) the escapes its writer
+// wrote for ">" and "#" as those; every other text as it stands. A source list
+// in JSON form held each name's own backslash as "\\": a backslash-u that
+// follows it is the name's own. The destination held a path as the tree gives
+// it, where a backslash before "u" is escaped ("\u005Cu"): that is the
+// backslash.
+std::u16string EarlierNameBoxUnits(std::string_view box, const std::string& text,
+                                   bool markEscapes) {
+  if (box == kCopySourcesBox) {
+    JsonDocument list;
+    if (list.Parse(text) && list.GetType("") == static_cast<int>(JsonNodeType::Array)) {
+      return DecodeJsonEscapesBeyondCodePage(text, markEscapes ? u">#" : u"");
+    }
+  }
+  std::u16string units = DecodeEscapesBeyondCodePage(
+      markEscapes ? ReplaceAllText(ReplaceAllText(text, kGreaterEscape, ">"), kHashEscape, "#")
+                  : text);
   if (box != kCopyDestinationBox) {
     return units;
   }
@@ -149,20 +172,17 @@ std::u16string EarlierNameBoxUnits(std::string_view box, std::string_view text) 
 
 // The edit text of box `box` from its value in a file of form `form`, as
 // typed text in its shortest notation. Line breaks as an edit box gives them
-// (an escaped lone CR or LF among them).
+// (an escaped lone CR or LF among them), except in the copy boxes, whose
+// names keep every CR and LF they hold.
 std::string EditTextFromValue(const std::string& value, EditValueForm form, std::string_view box) {
   const std::string text = DecodeEditText(value);
-  std::u16string units;
-  if (HeldNamesBefore(box) && form != EditValueForm::kTyped) {
-    // The writer that marked typed text escaped the marks in these too.
-    units = EarlierNameBoxUnits(
-        box, form == EditValueForm::kEarlier
-                 ? text
-                 : ReplaceAllText(ReplaceAllText(text, kGreaterEscape, ">"), kHashEscape, "#"));
-  } else {
-    units = form == EditValueForm::kEarlier ? DecodeToUtf16(text, kCodePageLocal)
-                                            : TypedTextUnits(text);
+  if (HoldsNames(box)) {
+    return TypedTextNotation(form == EditValueForm::kTyped
+                                 ? TypedTextUnits(text)
+                                 : EarlierNameBoxUnits(box, text, form != EditValueForm::kEarlier));
   }
+  const std::u16string units =
+      form == EditValueForm::kEarlier ? DecodeToUtf16(text, kCodePageLocal) : TypedTextUnits(text);
   return NormalizeToCrLf(TypedTextNotation(units));
 }
 
@@ -232,11 +252,11 @@ int WriteFormFamily(const FormWindow& window, ProfileFile& file, FormFamily fami
     ++found;
     if (!IsControlNotExcluded(exclusions, name)) {
       if (const std::string kept = file.Read(info.prefix, name); earlierValues && !kept.empty()) {
-        file.Write(info.prefix, name, EditTextValue(EditTextFromValue(kept, form, name)));
+        file.Write(info.prefix, name, EditTextValue(EditTextFromValue(kept, form, name), name));
       }
       continue;
     }
-    const std::string value = info.isEdit ? EditTextValue(window.store.Text(name))
+    const std::string value = info.isEdit ? EditTextValue(window.store.Text(name), name)
                                           : (window.store.Checked(name) ? kTrue : kFalse);
     file.Write(info.prefix, name, value);
   }

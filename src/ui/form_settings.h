@@ -15,12 +15,15 @@
 // code page 936 lacks, and a backslash before "u", in backslash-u notation.
 // They are written so, with every typed ">" and "#" as an escape as well (so a
 // typed "><br><" or "#引号" is no mark), and the section [文本记法] holds
-// "编辑框=反斜杠u" and "复制框=反斜杠u".
+// "编辑框=反斜杠u" and "复制框=反斜杠u". The copy job's two boxes hold names:
+// every CR and LF in them is written as its escape too and loads as it was,
+// a lone one included (the other boxes load line breaks as CR LF).
 // A file without the first key (an earlier version's) holds code page 936
 // text as typed: a backslash-u in it loads as those characters. In a file
 // without the second, the copy job's two boxes hold what those versions'
-// boxes held, the notation of remote names: they load showing what they
-// showed, every character a name holds.
+// boxes held, the notation of remote names: they load as the names they
+// held, every character a name holds (a source list in JSON form read as
+// JSON text, where a name's own backslash is "\\").
 //
 // Paths are code page 936 texts; the path chosen in a dialog is held in the
 // notation of typed text, every character of its names kept. Everything runs

@@ -119,19 +119,17 @@ TEST_F(BatchApplyTest, ReplaceKeywordsPickTheRowsOfAKeywordOnlyPass) {
   }
 }
 
-TEST_F(BatchApplyTest, TheExcludeBoxIsOneKeywordInTheQuery) {
-  // The query leaves out only the name holding the whole box text; the rules
-  // then leave the names holding one of its keywords unchanged.
+TEST_F(BatchApplyTest, TheExcludeBoxIsSplitAtCommasInTheQuery) {
+  // The query leaves out every name holding one of the box's keywords, as
+  // the rules would: none of them is read, renamed or booked as a failure.
   PrefixRule("P_");
   GetControlStore().SetChecked(kExcludeRuleBox, true);
   GetControlStore().SetText(kExcludeKeywordsEdit, "a,b");
   Arrange(RemoteTree::FromPaths({"/t/a.txt", "/t/b.txt", "/t/a,b.txt", "/t/c.txt"}));
   Apply();
   EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/t/a.txt", "/t/b.txt", "/t/a,b.txt", "/t/P_c.txt"}));
-  EXPECT_EQ(g_renameFailedCount.load(), 2);
-  const std::string reason = "   失败原因：新文件名替换后为空或无变化，跳过修改。\r\n\r\n";
-  EXPECT_EQ(LogText(kLogRenameFailed),
-            "/t/a.txt---->a.txt" + reason + "/t/b.txt---->b.txt" + reason);
+  EXPECT_EQ(g_renameFailedCount.load(), 0);
+  EXPECT_FALSE(LogExists(kLogRenameFailed)) << LogText(kLogRenameFailed);
 }
 
 TEST_F(BatchApplyTest, TheBatchSizeBoxSetsTheItemsPerRequest) {

@@ -81,6 +81,43 @@ TEST_F(ArchiveJobTest, FilesGoIntoFoldersNamedBeforeTheirFirstDot) {
   EXPECT_EQ(ErrTxt(), "");
 }
 
+// The status line names the folder each file goes into as that folder is
+// named, whether the name travels escaped (characters code page 936 lacks, a
+// hyphen, an apostrophe) or plain.
+TEST_F(ArchiveJobTest, TheStatusLineNamesEachFolderAsItIsNamed) {
+  struct Row {
+    const char* name;
+    std::string file;      // UTF-8
+    std::string folder;    // UTF-8
+    std::u16string shown;  // the folder's name on the status line
+  };
+  const Row rows[] = {
+      {"Hangul and an emoji", U8(u8"파일13😀.txt"), U8(u8"파일13😀"), u"파일13😀"},
+      {"Chinese and a hyphen", U8(u8"相册10-1.jpg"), U8(u8"相册10-1"), u"相册10-1"},
+      {"Chinese", U8(u8"相册10.jpg"), U8(u8"相册10"), u"相册10"},
+      {"an apostrophe", "it's.txt", "it's", u"it's"},
+      {"a percent sign", "100%.txt", "100%", u"100%"},
+      {"a backslash-u of its own", "a\\u0041-b.txt", "a\\u0041-b", u"a\\u0041-b"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    UseTree(RemoteTree::FromPaths({"/f/" + row.file}));
+    const size_t mark = m_ui.desktop.StatusHistory().size();
+    RunToSummary("/f", 1, 0);
+    EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/f/" + row.folder + "/" + row.file}));
+    std::vector<std::u16string> shown;
+    const std::vector<RecordedStatus> history = m_ui.desktop.StatusHistory();
+    for (size_t i = mark; i < history.size(); ++i) {
+      if (history[i].unicode.find(u"正在归档处理：") != std::u16string::npos) {
+        shown.push_back(history[i].unicode);
+      }
+    }
+    EXPECT_THAT(shown,
+                ElementsAre(u"归档成功数量：0   归档失败数量：0     正在归档处理：" + row.shown));
+  }
+}
+
 TEST_F(ArchiveJobTest, RequestsGoOutInTheServicesForm) {
   UseTree(RemoteTree::FromPaths({"/f/a b.txt"}));
   Service().ClearRequests();

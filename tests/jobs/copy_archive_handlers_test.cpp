@@ -22,6 +22,7 @@ std::string U16(const char* text) {
 //     a.txt (2)  file
 //   x.txt (3)    file
 //   中文 (4)     folder
+//   a LF b.txt (5) file, its name holding a line feed
 class CopyArchiveHandlersTest : public CopyJobTest {
  protected:
   void SetUp() override {
@@ -32,6 +33,7 @@ class CopyArchiveHandlersTest : public CopyJobTest {
     tree.Add(1, U16("a.txt"), 13, kFileItemData);
     tree.Add(0, U16("x.txt"), 13, kFileItemData);
     tree.Add(0, U16("中文"), kFolderImage, kFolderItemData);
+    tree.Add(0, U16("a\nb.txt"), 13, kFileItemData);
     tree.SetCurrent(-1);
   }
   // Selects `item`, types `box` into the source box, answers the boxes given
@@ -94,6 +96,19 @@ TEST_F(CopyArchiveHandlersTest, AddingASource) {
        {kBoxResultOk},
        "当前选择的文件已在复制列表中。",
        "/x.txt,/b"},
+      {"a name holding a line feed", 5, "", {}, "", "[\"/a\\nb.txt\"]"},
+      {"a name holding a line feed is listed once",
+       5,
+       "[\"/x.txt\",\"/a\\nb.txt\"]",
+       {kBoxResultOk},
+       "当前选择的文件已在复制列表中。",
+       "[\"/x.txt\",\"/a\\nb.txt\"]"},
+      {"beside a name holding a CR LF",
+       5,
+       "[\"/a\\r\\nb.txt\"]",
+       {kBoxResultYes},
+       question,
+       "[\"/a\\r\\nb.txt\",\"/a\\nb.txt\"]"},
       {"no current item", -1, "[\"/f/a.txt\"]", {kBoxResultOk}, "没有选中。", "[\"/f/a.txt\"]"},
   };
   for (const Row& row : rows) {

@@ -153,6 +153,7 @@ TEST_F(CopyJobRunTest, SourceTextsAsJsonOrCommas) {
       {"/a/x.txt,/b/y", {"/a/x.txt", "/b/y"}},
       {"/a/x.txt,,/b/y,", {"/a/x.txt", "/b/y"}},
       {"[\"/d\"]", {"/d"}},
+      {"[\"/cpsrc/a\\nb.txt\",\"/a\\rb\",\"/c\\r\\nd\"]", {"/cpsrc/a\nb.txt", "/a\rb", "/c\r\nd"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

@@ -4,6 +4,9 @@
 // the sorted entries of a result log.
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,21 @@ class PrefetchTaskTest : public ServiceTest {
     store.SetText(kDeleteFilesKeywordsEdit, "junk");
     store.SetChecked(kDeleteFoldersBox, true);
     store.SetText(kDeleteFoldersKeywordsEdit, "trash");
+  }
+  // Runs a rename task on the ticked items, answering its confirmation and
+  // its end box; the fs_ids each kind of file operation ("rename", "delete")
+  // acted on.
+  std::map<std::string, std::multiset<int64_t>> RunConfirmedTask() {
+    Service().Model().ClearTouched();
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    GetControlStore().SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstRun);
+    std::map<std::string, std::multiset<int64_t>> touched;
+    for (const TouchedItems& request : Service().Model().Touched()) {
+      touched[request.operation].insert(request.fsIds.begin(), request.fsIds.end());
+    }
+    return touched;
   }
   // The entries of a result log, sorted: the pool lists sibling folders in
   // no fixed order, so rows of one level reach the log in any order.

@@ -129,25 +129,9 @@ TEST_F(PrefetchTaskTest, AKeywordActsOnlyOnTheNamesThatHoldIt) {
             }
           }
         }
-        Service().Model().ClearTouched();
-        m_ui.desktop.AnswerNext(kBoxResultYes);
-        m_ui.desktop.AnswerNext(kBoxResultOk);
-        store.SetEnabled(kStartRenameButton, false);
-        RunRenameTask(kRenameFirstRun);
-
-        std::multiset<int64_t> deleted;
-        std::multiset<int64_t> renamed;
-        for (const TouchedItems& request : Service().Model().Touched()) {
-          for (const int64_t id : request.fsIds) {
-            if (request.operation == "delete") {
-              deleted.insert(id);
-            } else if (request.operation == "rename") {
-              renamed.insert(id);
-            }
-          }
-        }
-        EXPECT_EQ(deleted, deletedIds);
-        EXPECT_EQ(renamed, renamedIds);
+        std::map<std::string, std::multiset<int64_t>> touched = RunConfirmedTask();
+        EXPECT_EQ(touched["delete"], deletedIds);
+        EXPECT_EQ(touched["rename"], renamedIds);
         EXPECT_EQ(Tree(), after);
         EXPECT_EQ(SortedEntries(kLogDeleted), Sorted(deletedLog));
         EXPECT_EQ(SortedEntries(kLogRenamed), Sorted(renamedLog));
@@ -213,6 +197,91 @@ TEST_F(PrefetchTaskTest, RuleTextsReachTheServiceWithEveryCharacter) {
     EXPECT_EQ(Tree(), after);
     EXPECT_EQ(SortedEntries(kLogRenamed), Sorted(log));
     EXPECT_FALSE(LogExists(kLogRenameFailed)) << LogText(kLogRenameFailed);
+  }
+}
+
+// A comma list in the include or exclude box selects the same names in every
+// run mode: the list is split at "," wherever it is read (the batch's query
+// too), an empty entry never counts, an included name holds every entry and
+// an excluded one any entry. The names left out are neither renamed nor
+// booked as failures.
+TEST_F(PrefetchTaskTest, AKeywordListSelectsTheSameNamesInEveryMode) {
+  const std::vector<std::string> files = {"a.txt",        "b.txt",        "a_b.txt",
+                                          "a,b.txt",      "c.txt",        U8(u8"한국.txt"),
+                                          U8(u8"한.txt"), U8(u8"😀🎉.txt"), U8(u8"😀.txt")};
+  const struct {
+    const char* name;
+    bool include;  // else exclude
+    const char16_t* typed;
+    std::vector<std::string> renamed;
+  } lists[] = {
+      {"include a,b", true, u"a,b", {"a_b.txt", "a,b.txt"}},
+      {"include a", true, u"a", {"a.txt", "a_b.txt", "a,b.txt"}},
+      {"include a,", true, u"a,", {"a.txt", "a_b.txt", "a,b.txt"}},
+      {"include ,b", true, u",b", {"b.txt", "a_b.txt", "a,b.txt"}},
+      {"include Hangul", true, u"한,국", {U8(u8"한국.txt")}},
+      {"include emoji", true, u"🎉,😀", {U8(u8"😀🎉.txt")}},
+      {"exclude a,b",
+       false,
+       u"a,b",
+       {"c.txt", U8(u8"한국.txt"), U8(u8"한.txt"), U8(u8"😀🎉.txt"), U8(u8"😀.txt")}},
+      {"exclude a",
+       false,
+       u"a",
+       {"b.txt", "c.txt", U8(u8"한국.txt"), U8(u8"한.txt"), U8(u8"😀🎉.txt"), U8(u8"😀.txt")}},
+      {"exclude a,",
+       false,
+       u"a,",
+       {"b.txt", "c.txt", U8(u8"한국.txt"), U8(u8"한.txt"), U8(u8"😀🎉.txt"), U8(u8"😀.txt")}},
+      {"exclude ,b",
+       false,
+       u",b",
+       {"a.txt", "c.txt", U8(u8"한국.txt"), U8(u8"한.txt"), U8(u8"😀🎉.txt"), U8(u8"😀.txt")}},
+      {"exclude Hangul and an emoji",
+       false,
+       u"국,😀",
+       {"a.txt", "b.txt", "a_b.txt", "a,b.txt", "c.txt", U8(u8"한.txt")}},
+  };
+  for (const auto& mode : kRunModes) {
+    if (mode.mode == Mode::kTicked) {
+      continue;  // ticked items are renamed whatever their names hold
+    }
+    for (const auto& list : lists) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + list.name);
+      FakeClock& clock = RowClock();
+      const ScopedClock useClock(clock);
+      Reset();
+      Options(mode.mode == Mode::kBatch);
+      ControlStore& store = GetControlStore();
+      store.SetChecked(kPrefetchBox, mode.mode != Mode::kTraversal);
+      store.SetChecked(kDeleteFilesBox, false);
+      store.SetChecked(kDeleteFoldersBox, false);
+      store.SetChecked(kIncludeRuleBox, list.include);
+      store.SetText(kIncludeKeywordsEdit, list.include ? TypedTextNotation(list.typed) : "");
+      store.SetChecked(kExcludeRuleBox, !list.include);
+      store.SetText(kExcludeKeywordsEdit, list.include ? "" : TypedTextNotation(list.typed));
+      RemoteTree start = RemoteTree::FromPaths({"/k/"});
+      for (const std::string& name : files) {
+        start.AddFile("/k/" + name, 1);
+      }
+      UseTree(start);
+      GetFolderTree().Clear();
+      AddTreeRoot();
+      Tick(AddTreePath("/k/"));
+
+      std::multiset<int64_t> expectedIds;
+      std::vector<std::string> expectedLog;
+      RemoteTree after = start;
+      for (const std::string& name : list.renamed) {
+        expectedIds.insert(*start.FsId("/k/" + name));
+        expectedLog.push_back("/k/" + name + "---->P_" + name);
+        after.Rename("/k/" + name, "P_" + name, -8);
+      }
+      EXPECT_EQ(RunConfirmedTask()["rename"], expectedIds);
+      EXPECT_EQ(Tree(), after);
+      EXPECT_EQ(SortedEntries(kLogRenamed), Sorted(expectedLog));
+      EXPECT_FALSE(LogExists(kLogRenameFailed)) << LogText(kLogRenameFailed);
+    }
   }
 }
 

@@ -61,15 +61,20 @@ struct BoxRow {
   // boxes held the notation of names in both earlier versions).
   std::string fileSources;
   std::string fileDestination;
+  // False where no earlier version's file could hold the names (a lone CR
+  // or LF became a line break there).
+  bool inEarlierFiles = true;
 };
 
 class CopyBoxesTest : public ServiceTest {
  protected:
   static RemoteTree StartingTree() {
-    return RemoteTree::FromPaths({"/arch/aA/", "/arch/a\\u0041/", "/src/x.txt:1",
-                                  "/copysrc/a\\u0041.txt:2", "/copysrc/aA.txt:3",
-                                  U8(u8"/copysrc/😀.txt:4"), U8(u8"/copysrc/노래.mp3:5"),
-                                  U8(u8"/照片/旅行😀/"), U8(u8"/照片/旅行/")});
+    return RemoteTree::FromPaths(
+        {"/arch/aA/", "/arch/a\\u0041/", "/src/x.txt:1", "/copysrc/a\\u0041.txt:2",
+         "/copysrc/aA.txt:3", U8(u8"/copysrc/😀.txt:4"), U8(u8"/copysrc/노래.mp3:5"),
+         U8(u8"/照片/旅行😀/"), U8(u8"/照片/旅行/"), "/copysrc/a\\u0145.txt:6",
+         "/copysrc/a\\u003E.txt:7", "/copysrc/a\\u0023.txt:8", "/cpsrc/a\nb.txt:9",
+         "/cpsrc/c\rd.txt:10", "/cp\ndst/", "/cp\rdst/"});
   }
 
   // The tree item of a path (UTF-8), made with its parents as a listing
@@ -197,10 +202,46 @@ TEST_F(CopyBoxesTest, EachBoxShowsAndSendsEveryNameAsTheServiceHoldsIt) {
        "[\"/copysrc/a\\\\u0041.txt\",\"/copysrc/\\uD83D\\uDE00.txt\",\"/copysrc/"
        "\\uB178\\uB798.mp3\"]",
        "/照片/旅行\\uD83D\\uDE00"},
+      {"sources from the tree holding a backslash-u of a character code page 936 lacks, of "
+       "'>' and of '#'",
+       {"/copysrc/a\\u0145.txt", "/copysrc/a\\u003E.txt", "/copysrc/a\\u0023.txt"},
+       u"",
+       "/arch/aA",
+       u"[\"/copysrc/a\\\\u0145.txt\",\"/copysrc/a\\\\u003E.txt\",\"/copysrc/a\\\\u0023.txt\"]",
+       u"/arch/aA",
+       {"/copysrc/a\\u0145.txt", "/copysrc/a\\u003E.txt", "/copysrc/a\\u0023.txt"},
+       "/arch/aA",
+       "[\"/copysrc/a\\\\u0145.txt\",\"/copysrc/a\\\\u003E.txt\",\"/copysrc/a\\\\u0023.txt\"]",
+       "/arch/aA"},
+      {"a source and a destination from the tree holding a lone LF",
+       {"/cpsrc/a\nb.txt"},
+       u"",
+       "/cp\ndst",
+       u"[\"/cpsrc/a\\nb.txt\"]",
+       u"/cp\ndst",
+       {"/cpsrc/a\nb.txt"},
+       "/cp\ndst",
+       "",
+       "",
+       false},
+      {"a source and a destination from the tree holding a lone CR",
+       {"/cpsrc/c\rd.txt"},
+       u"",
+       "/cp\rdst",
+       u"[\"/cpsrc/c\\rd.txt\"]",
+       u"/cp\rdst",
+       {"/cpsrc/c\rd.txt"},
+       "/cp\rdst",
+       "",
+       "",
+       false},
   };
   for (const BoxRow& row : rows) {
     for (const Way way :
          {Way::kAsSet, Way::kSavedAndLoaded, Way::kThisVersionFile, Way::kEarlierFile}) {
+      if (!row.inEarlierFiles && (way == Way::kThisVersionFile || way == Way::kEarlierFile)) {
+        continue;
+      }
       SCOPED_TRACE(std::string(row.name) + ", " + NameOf(way));
       Reset();
       m_items.clear();

@@ -129,6 +129,65 @@ TEST_F(FormSettingsTest, EarlierFilesLoadAsTheyDid) {
   EXPECT_EQ(m_store.Text(box), typed);
 }
 
+// The copy job's boxes hold names: each comes back from a file as the names
+// it held, a lone CR or LF of a name included, and a name's own backslash-u
+// in a source list of an earlier version (written "\\u" there) stays the
+// name's.
+TEST_F(FormSettingsTest, CopyBoxesLoadTheNamesTheyHeld) {
+  enum class File { kSaved, kEarlier, kMarkedTypedText };
+  const struct {
+    const char* name;
+    File file;
+    const char* box;
+    std::string value;     // saved from the box, or the file's value
+    std::u16string units;  // the box's text after loading
+  } rows[] = {
+      {"a destination holding a lone LF", File::kSaved, "编辑框_复制到目标位置", "/cp\ndst",
+       u"/cp\ndst"},
+      {"a destination holding a lone CR", File::kSaved, "编辑框_复制到目标位置", "/cp\rdst",
+       u"/cp\rdst"},
+      {"a destination holding CR LF, '>' and '#'", File::kSaved, "编辑框_复制到目标位置",
+       "/a\r\nb>#", u"/a\r\nb>#"},
+      {"a comma list holding a lone LF", File::kSaved, "编辑框_被复制对象", "/x\ny,/z",
+       u"/x\ny,/z"},
+      {"a list of names holding a backslash-u", File::kSaved, "编辑框_被复制对象",
+       TypedTextNotation(u"[\"/x/a\\\\u0145.txt\",\"/x/\\n\"]"),
+       u"[\"/x/a\\\\u0145.txt\",\"/x/\\n\"]"},
+      {"earlier: a name's own backslash-u", File::kEarlier, "编辑框_被复制对象",
+       "[\"/x/a\\\\u0145.txt\"]", u"[\"/x/a\\\\u0145.txt\"]"},
+      {"earlier: an escaped character after a name's backslash", File::kEarlier,
+       "编辑框_被复制对象", "[\"/x/\\\\\\u0145.txt\"]", u"[\"/x/\\\\Ņ.txt\"]"},
+      {"earlier: an escaped character", File::kEarlier, "编辑框_被复制对象",
+       "[\"/x/a\\u0145\\uD83D\\uDE00.txt\"]", u"[\"/x/aŅ😀.txt\"]"},
+      {"earlier: a comma list in the notation of names", File::kEarlier, "编辑框_被复制对象",
+       "/x/a\\u0145.txt,/y", u"/x/aŅ.txt,/y"},
+      {"marked typed text: a name's own backslash-u of '>' and '#'", File::kMarkedTypedText,
+       "编辑框_被复制对象", "[\"/x/a\\\\u003E.txt\",\"/x/a\\\\u0023.txt\"]",
+       u"[\"/x/a\\\\u003E.txt\",\"/x/a\\\\u0023.txt\"]"},
+      {"marked typed text: '>' and '#' its writer escaped", File::kMarkedTypedText,
+       "编辑框_被复制对象", "[\"/x/b\\u003E\\u0023\\\\\\u003E.txt\",\"/x/\\u0145\"]",
+       u"[\"/x/b>#\\\\>.txt\",\"/x/Ņ\"]"},
+      {"marked typed text: a destination", File::kMarkedTypedText, "编辑框_复制到目标位置",
+       "/d\\u003E\\u0023\\u005Cu0041", u"/d>#\\u0041"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("copy.ini");
+    std::filesystem::remove(path);
+    if (row.file == File::kSaved) {
+      m_store.SetText(row.box, row.value);
+      WriteEditTexts(m_window, path, "编辑框_百度cookies");
+    } else {
+      WriteFile("copy.ini",
+                "[编辑框]\r\n" + std::string(row.box) + "=" + row.value + "\r\n" +
+                    (row.file == File::kMarkedTypedText ? "[文本记法]\r\n编辑框=反斜杠u\r\n" : ""));
+    }
+    m_store.SetText(row.box, "changed");
+    ReadEditTexts(m_window, path);
+    EXPECT_EQ(TypedTextUnits(m_store.Text(row.box)), row.units);
+  }
+}
+
 struct TickRow {
   const char* value;  // nullptr: no key
   bool before;
