@@ -124,15 +124,20 @@ void FitTitle(QMessageBox* box, const QString& title) {
 
 // A box whose line is wider than the box lets Qt wrap it, and Qt may break a
 // Chinese text between any two characters: a count such as "未知状态：7" came
-// out as "未知状" and "态：7". A line made of fields (texts separated by two
-// or more blanks) that is wider than `width` is broken between its fields
-// instead, as many fields on each line as fit; a line without such
-// separators, or a single field wider than `width`, is left to Qt.
+// out as "未知状" and "态：7". A line of three or more fields (texts
+// separated by two or more blanks: the counts of a job) that is wider than
+// `width` is broken between its fields instead, as many fields on each line
+// as fit; any other line, or a single field wider than `width`, is left to Qt.
 QString BreakBetweenFields(const QString& text, const QFontMetrics& metrics, int width) {
   static const QRegularExpression separator(QStringLiteral(" {2,}"));
   QStringList lines = text.split(QLatin1Char('\n'));
+  constexpr int kFieldsOfACountLine = 3;
   for (QString& line : lines) {
-    if (metrics.horizontalAdvance(line) <= width || !line.contains(separator))
+    int fields = 1;
+    for (QRegularExpressionMatchIterator gap = separator.globalMatch(line); gap.hasNext();
+         gap.next())
+      ++fields;
+    if (fields < kFieldsOfACountLine || metrics.horizontalAdvance(line) <= width)
       continue;
     QString broken;
     QString current;
