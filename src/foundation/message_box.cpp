@@ -20,6 +20,18 @@ int ShowTimedMessageBoxUtf16(std::string_view caption, std::string_view utf16Byt
   return GetDesktop().ShowMessageBoxUtf16(caption, utf16Bytes, type, timeoutMs);
 }
 
+int ShowWithdrawableMessageBox(std::string_view caption, std::string_view text,
+                               std::int64_t timeoutMs, int type, const StopCondition& withdrawn) {
+  return GetDesktop().ShowWithdrawableMessageBox(caption, text, false, type, timeoutMs, withdrawn);
+}
+
+int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes,
+                                    std::int64_t timeoutMs, int type,
+                                    const StopCondition& withdrawn) {
+  return GetDesktop().ShowWithdrawableMessageBox(caption, utf16Bytes, true, type, timeoutMs,
+                                                 withdrawn);
+}
+
 void ShowStatusText(std::string_view text, std::string_view utf16Bytes) {
   std::lock_guard lock(g_statusLock);
   if (!text.empty())

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/clock.h"
+
 // Shows a box titled caption that closes itself after timeoutMs (0: waits for
 // the user) and returns the button. Blocks only the calling thread; any thread
 // may call it, and boxes from several threads can be open at once. Callers
@@ -20,6 +22,16 @@ int ShowTimedMessageBox(std::string_view caption, std::string_view text, std::in
 // names: every character of a name shows as the service holds it.
 int ShowTimedMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes,
                              std::int64_t timeoutMs, int type);
+
+// The same two boxes for a question that can lose its subject while it
+// waits: once `withdrawn` holds (before the box opens or while it is open) the
+// box closes as its window frame closes it and gives that answer (No for a
+// question); Desktop::ShowWithdrawableMessageBox.
+int ShowWithdrawableMessageBox(std::string_view caption, std::string_view text,
+                               std::int64_t timeoutMs, int type, const StopCondition& withdrawn);
+int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes,
+                                    std::int64_t timeoutMs, int type,
+                                    const StopCondition& withdrawn);
 
 // Writes the status line (panel 1 of the status bar `状态条1`) under
 // g_statusLock: the text when it is not empty, otherwise the UTF-16LE bytes

@@ -70,11 +70,12 @@ bool DriveFullAndDeclined(const AccountSession& session) {
   if (full != 1) {
     return false;
   }
-  const int answer =
-      ShowTimedMessageBox("提示：",
-                          "当前空间已满，复制可能不成功！\r\n\r\n已使用：" + quota.usedSize +
-                              "\r\n总容量：" + quota.totalSize + "\r\n\r\n是否继续？",
-                          kFullDriveQuestionTimeoutMs, kBoxYesNo | kBoxIconWarning);
+  // A stop while the question is open answers it No.
+  const int answer = ShowWithdrawableMessageBox(
+      "提示：",
+      "当前空间已满，复制可能不成功！\r\n\r\n已使用：" + quota.usedSize + "\r\n总容量：" +
+          quota.totalSize + "\r\n\r\n是否继续？",
+      kFullDriveQuestionTimeoutMs, kBoxYesNo | kBoxIconWarning, CopyStopRequested);
   return answer != kBoxResultYes;
 }
 
@@ -105,8 +106,23 @@ void CopyIntoSubfolders(const AccountSession& session, const std::string& encode
   }
 }
 
+// The job's end: the pause button reads "暂停" again (a job stopped while
+// paused leaves it at "继续"), the start button is enabled, and the status
+// line and the box say whether the job ran to its end or was stopped.
 void FinishCopyJob() {
-  GetControlStore().SetEnabled(kStartCopyButton, true);
+  ControlStore& store = GetControlStore();
+  store.SetCaption(kCopyPauseButton, "暂停");
+  store.SetEnabled(kStartCopyButton, true);
+  if (CopyStopRequested()) {
+    ShowCopyStatus("", "复制成功：", "  失败数：", "  复制任务已停止。");
+    std::string counts;
+    {
+      std::lock_guard lock(g_counterLock);
+      counts = Counts("复制成功：", "  失败数：");
+    }
+    ShowPlainMessageBox("复制任务已停止。\r\n\r\n" + counts);
+    return;
+  }
   ShowCopyStatus("", "复制成功：", "  失败数：", "  复制任务已完成！！！");
   std::string unknown;
   {

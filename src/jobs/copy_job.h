@@ -38,8 +38,10 @@ void OnAddCopySourceSelected();
 // The click of `按钮_开始复制文件`: rebuilds g_copySources from the source
 // box, checks the options in order (each refusal in a box), shows the
 // notice, asks in the all-levels mode, then disables the button, zeroes the
-// job's state and starts the job. When the job's thread ends it enables the
-// button, writes the summary on the status line and shows "复制任务完成。".
+// job's state and starts the job. When the job's thread ends it sets the
+// pause button back to "暂停", enables the button, writes the summary on the
+// status line and shows "复制任务完成。", or, after a stop, "复制任务已停止。"
+// with the counts.
 // Returns the thread's handle, null when the start was refused.
 ThreadHandle OnStartCopyClicked();
 

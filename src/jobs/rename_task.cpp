@@ -52,6 +52,15 @@ enum class RunMode { kTickedItems, kTraversal, kPrefetch };
 // task and the new one.
 std::atomic<int> g_taskRuns{0};
 
+// Where the task stands with its start: a stop before the task has its
+// answer to go on calls the start off instead of stopping a job.
+enum class StartState { kIdle, kAsking, kDeclined, kWorking };
+std::atomic<StartState> g_startState{StartState::kIdle};
+
+bool StartDeclined() {
+  return g_startState.load() == StartState::kDeclined;
+}
+
 void RunCountedTask(int argument);
 
 void TaskThreadRoutine(int argument, const std::string&, const std::string&, const std::string&,
@@ -124,7 +133,9 @@ void RenameTaskRun::End(bool handedOver) {
     return;
   }
   m_ended = true;
+  // A restarted task that took over has its own start under way.
   if (!handedOver) {
+    g_startState = StartState::kIdle;
     GetControlStore().SetEnabled(kStartRenameButton, true);
   }
   --g_taskRuns;
@@ -137,6 +148,7 @@ void RenameTaskRun::EndWithBox(const std::string& text, int type, int timeoutMs)
 
 bool RenameTaskRun::Run() {
   ControlStore& store = GetControlStore();
+  g_startState = StartState::kAsking;
   if (!PassesStartChecks(m_session)) {
     return false;
   }
@@ -182,18 +194,23 @@ bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) {
                kBoxIconInformation);
     return false;
   }
-  if (m_argument == kRenameLoopRestart) {
-    return true;
+  if (m_argument != kRenameLoopRestart) {
+    // The names as the service holds them: the box shows every character.
+    const std::u16string question =
+        DecodeToUtf16(tickedItems ? "确定针对勾选的：\r\n\r\n" : "确定针对勾选的\r\n\r\n",
+                      kCodePageLocal) +
+        selection.confirmation +
+        DecodeToUtf16(tickedItems ? "\r\n\r\n 进行操作？" : "\r\n\r\n 目录进行操作？",
+                      kCodePageLocal);
+    if (ShowWithdrawableMessageBoxUtf16("提示：", Utf16ToLeBytes(question), 0,
+                                        kBoxYesNo | kBoxIconQuestion,
+                                        StartDeclined) != kBoxResultYes) {
+      return false;
+    }
   }
-  // The names as the service holds them: the box shows every character.
-  const std::u16string question =
-      DecodeToUtf16(tickedItems ? "确定针对勾选的：\r\n\r\n" : "确定针对勾选的\r\n\r\n",
-                    kCodePageLocal) +
-      selection.confirmation +
-      DecodeToUtf16(tickedItems ? "\r\n\r\n 进行操作？" : "\r\n\r\n 目录进行操作？",
-                    kCodePageLocal);
-  return ShowTimedMessageBoxUtf16("提示：", Utf16ToLeBytes(question), 0,
-                                  kBoxYesNo | kBoxIconQuestion) == kBoxResultYes;
+  // From here on a stop stops the job; one that came first called it off.
+  StartState asking = StartState::kAsking;
+  return g_startState.compare_exchange_strong(asking, StartState::kWorking);
 }
 
 bool RenameTaskRun::RunTickedItems(const RenameSelection& selection) {
@@ -326,6 +343,15 @@ void RunCountedTask(int argument) {
 }
 
 }  // namespace
+
+bool DeclineRenameTaskStart() {
+  StartState asking = StartState::kAsking;
+  return g_startState.compare_exchange_strong(asking, StartState::kDeclined);
+}
+
+bool RenameTaskStartDeclined() {
+  return StartDeclined();
+}
 
 void OnStartRenameClicked() {
   ControlStore& store = GetControlStore();

@@ -50,6 +50,17 @@ void OnStartRenameClicked();
 // thread.
 bool RenameTasksEnded();
 
+// The stop button while the task still asks whether to go on (from its
+// start to the Yes of its confirmation, its checks and the root question
+// included): the task's start is called off instead, the question open
+// closes as No, and every further box of the task's start closes at once, so
+// the task ends as after a No. False when no task was asking (the task, if
+// any, is at work: stop it). Any thread.
+bool DeclineRenameTaskStart();
+// True while the start of the task is called off (until its end); the
+// withdrawal condition of the boxes of its start.
+bool RenameTaskStartDeclined();
+
 // Thread routine: RunRenameTask(argument).
 void RenameTaskThreadEntry(int argument);
 

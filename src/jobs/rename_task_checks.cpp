@@ -1,5 +1,7 @@
 #include "jobs/rename_task_checks.h"
 
+#include "jobs/rename_task.h"
+
 #include <string>
 
 #include "foundation/date_time.h"
@@ -83,7 +85,7 @@ const RuleText kRuleTexts[] = {
 }  // namespace
 
 int ShowRenameTaskBox(const std::string& text, int type, int timeoutMs) {
-  return ShowTimedMessageBox("提示：", text, timeoutMs, type);
+  return ShowWithdrawableMessageBox("提示：", text, timeoutMs, type, RenameTaskStartDeclined);
 }
 
 bool PassesStartChecks(const AccountSession& session) {

@@ -24,5 +24,7 @@ bool PassesRuleChecks();
 // the keyword lists and must hold the keywords of its mode.
 bool LoadsKeywordRules();
 
-// The box of the task: ShowTimedMessageBox titled "提示：".
+// The box of the task: ShowTimedMessageBox titled "提示：", withdrawn (closed
+// as by its frame, No for a question) while the task's start is called off
+// (RenameTaskStartDeclined).
 int ShowRenameTaskBox(const std::string& text, int type, int timeoutMs = 0);

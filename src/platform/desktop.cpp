@@ -42,6 +42,30 @@ int Desktop::ShowMessageBoxUtf16(std::string_view caption, std::string_view utf1
                         type, timeoutMs);
 }
 
+int Desktop::ShowWithdrawableMessageBox(std::string_view caption, std::string_view text, bool utf16,
+                                        int type, std::int64_t timeoutMs,
+                                        const StopCondition& withdrawn) {
+  if (withdrawn && withdrawn())
+    return ClosedBoxAnswer(type);
+  return utf16 ? ShowMessageBoxUtf16(caption, text, type, timeoutMs)
+               : ShowMessageBox(caption, text, type, timeoutMs);
+}
+
+int ClosedBoxAnswer(int type) {
+  switch (type & 0xF) {
+    case 1:
+    case 3:
+    case 5:
+      return 2;
+    case 2:
+      return 3;
+    case kBoxYesNo:
+      return kBoxResultNo;
+    default:
+      return kBoxResultOk;
+  }
+}
+
 Desktop& GetDesktop() {
   Desktop* desktop = s_installedDesktop.load(std::memory_order_acquire);
   return desktop ? *desktop : s_silentDesktop;

@@ -68,6 +68,18 @@ class Desktop {
   virtual int ShowMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes, int type,
                                   std::int64_t timeoutMs);
 
+  // The box of ShowMessageBox (of ShowMessageBoxUtf16 when `utf16` is set:
+  // `text` is then UTF-16LE bytes) for a question that can lose its subject
+  // while it waits (a job that ends, a start the user called off): once
+  // `withdrawn` holds, the box closes as its window frame closes it and gives
+  // that answer (ClosedBoxAnswer: No for a question). `withdrawn` is asked
+  // before the box opens and, unless overridden, only then; the Qt desktop
+  // also asks it at least every 10 ms while the box is open, on the
+  // user-interface thread.
+  virtual int ShowWithdrawableMessageBox(std::string_view caption, std::string_view text,
+                                         bool utf16, int type, std::int64_t timeoutMs,
+                                         const StopCondition& withdrawn);
+
   // Sets panel `panel` (0-based: 0 is the first panel) of the main window's
   // status bar `状态条1`. An empty text clears the panel.
   virtual void SetStatusPanel(int panel, std::string_view text) = 0;
@@ -113,6 +125,11 @@ class ScopedDesktop {
 // The code units of a UTF-16 text as the members above take it: UTF-16LE
 // bytes, read up to the first zero code unit.
 std::u16string DesktopUtf16Units(std::string_view utf16Bytes);
+
+// The answer of a box of `type` closed by its window frame (or Escape)
+// without a button: No for Yes and No, Cancel (2) where it has a Cancel
+// button, Abort (3) for Abort, Retry and Ignore, else OK.
+int ClosedBoxAnswer(int type);
 
 // The plain message box: no time-out, caption "信息：" unless given, an OK
 // button unless type asks for Yes and No. Returns the button.

@@ -22,9 +22,21 @@ int ScriptedDesktop::ShowMessageBoxUtf16(std::string_view caption, std::string_v
   return ShowBox(0, caption, std::move(text), std::move(units), true, type, timeoutMs);
 }
 
+int ScriptedDesktop::ShowWithdrawableMessageBox(std::string_view caption, std::string_view text,
+                                                bool utf16, int type, std::int64_t timeoutMs,
+                                                const StopCondition& withdrawn) {
+  if (withdrawn && withdrawn())
+    return ClosedBoxAnswer(type);
+  if (!utf16)
+    return ShowBox(0, caption, std::string(text), {}, false, type, timeoutMs, withdrawn);
+  std::u16string units = DesktopUtf16Units(text);
+  std::string local = EncodeFromUtf16(units, kCodePageLocal);
+  return ShowBox(0, caption, std::move(local), std::move(units), true, type, timeoutMs, withdrawn);
+}
+
 int ScriptedDesktop::ShowBox(WindowHandle owner, std::string_view caption, std::string text,
                              std::u16string unicode, bool fromUtf16, int type,
-                             std::int64_t timeoutMs) {
+                             std::int64_t timeoutMs, const StopCondition& withdrawn) {
   RecordedBox box;
   box.owner = owner;
   box.caption = caption;
@@ -41,6 +53,13 @@ int ScriptedDesktop::ShowBox(WindowHandle owner, std::string_view caption, std::
   }
   if (hook)
     hook(box);
+  if (withdrawn && withdrawn()) {
+    box.answer = ClosedBoxAnswer(type);
+    box.withdrawn = true;
+    std::lock_guard lock(m_mutex);
+    m_boxes.push_back(box);
+    return box.answer;
+  }
 
   std::string failure;
   {

@@ -37,6 +37,9 @@ struct RecordedBox {
   WindowHandle owner = 0;  // the owner the caller named (0: none)
   int answer = 0;
   bool scripted = false;  // false: nobody scripted an answer
+  // Closed by its withdrawal condition while it was open (its answer is
+  // ClosedBoxAnswer; it took no scripted answer).
+  bool withdrawn = false;
   std::thread::id thread;
 };
 
@@ -61,6 +64,12 @@ class ScriptedDesktop final : public Desktop {
                           int type, std::int64_t timeoutMs) override;
   int ShowMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes, int type,
                           std::int64_t timeoutMs) override;
+  // A box already withdrawn is neither shown nor recorded; one that the box
+  // hook withdraws (a test presses a button "while the box is open") is
+  // recorded as withdrawn and takes no scripted answer.
+  int ShowWithdrawableMessageBox(std::string_view caption, std::string_view text, bool utf16,
+                                 int type, std::int64_t timeoutMs,
+                                 const StopCondition& withdrawn) override;
   void SetStatusPanel(int panel, std::string_view text) override;
   void SetStatusPanelUtf16(int panel, std::string_view utf16Bytes) override;
   int OpenTarget(std::string_view target) override;
@@ -98,7 +107,8 @@ class ScriptedDesktop final : public Desktop {
   // unicode: what a UTF-16 box shows. A code page 936 box converts nothing
   // here, so a test that runs without a converter is not changed by a box.
   int ShowBox(WindowHandle owner, std::string_view caption, std::string text,
-              std::u16string unicode, bool fromUtf16, int type, std::int64_t timeoutMs);
+              std::u16string unicode, bool fromUtf16, int type, std::int64_t timeoutMs,
+              const StopCondition& withdrawn = {});
   void Fail(const std::string& message);
   void RecordStatus(RecordedStatus status);
 

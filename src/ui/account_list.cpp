@@ -171,6 +171,8 @@ void AddOrUpdateAccountFromCookies(const std::string& cookieText) {
   }
   if (ShowPlainMessageBox("当前用户 " + user + " 已存在列表中，是否更新记录？", kBoxYesNo) !=
       kBoxResultYes) {
+    // The check is over: the line says so instead of "checking" for ever.
+    ShowStatusText("cookies有效，未更新列表中的记录");
     return;
   }
   AccountRow updated = fresh;

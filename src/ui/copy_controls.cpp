@@ -26,10 +26,11 @@ void StopCopyJob(std::int64_t bookingWaitMs) {
   if (!CopyJobRuns(store)) {
     return;
   }
-  // The job may have ended while the question was open: then there is
-  // nothing left to stop.
-  if (ShowTimedMessageBox("提示", "确定停止复制广告文件任务？", 15000,
-                          kBoxYesNo | kBoxIconQuestion) != kBoxResultYes ||
+  // The question goes with the job: it closes as No when the job ends while
+  // it is open, so nothing is left to stop after a Yes.
+  const auto ended = [&store] { return !CopyJobRuns(store); };
+  if (ShowWithdrawableMessageBox("提示", "确定停止复制广告文件任务？", 15000,
+                                 kBoxYesNo | kBoxIconQuestion, ended) != kBoxResultYes ||
       !CopyJobRuns(store)) {
     return;
   }
@@ -61,5 +62,8 @@ void ToggleCopyPause() {
   g_copyPaused = pause;
   WaitPumpingMessages(1000);
   store.SetEnabled(kCopyPauseButton, true);
-  store.SetCaption(kCopyPauseButton, next);
+  // A job that ended meanwhile has set the caption for the next one.
+  if (CopyJobRuns(store)) {
+    store.SetCaption(kCopyPauseButton, next);
+  }
 }

@@ -6,7 +6,8 @@
 
 #include "jobs/item_request_stop.h"
 
-// Asks "确定停止复制广告文件任务？" (15 s); on Yes sets the stop flag and
+// Asks "确定停止复制广告文件任务？" (15 s; the question closes as No when the
+// job ends while it is open); on Yes sets the stop flag and
 // clears the pause flag: nothing new is sent, and the copy under way is
 // answered and booked, or after `bookingWaitMs` booked of unknown state
 // (jobs/item_request_stop.h). The stop button stays disabled for that wait,
@@ -14,5 +15,6 @@
 void StopCopyJob(std::int64_t bookingWaitMs = kStopBookingWaitMs);
 
 // The caption decides: "暂停" pauses, "继续" resumes, anything else does
-// nothing. The button is disabled for one second, then gets the other caption.
+// nothing. The button is disabled for one second, then gets the other caption
+// (unless the job ended meanwhile: its end set the caption "暂停").
 void ToggleCopyPause();

@@ -164,9 +164,15 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
   if (!RenameJobRuns(store)) {
     return;
   }
-  // The task may have ended while the question was open: then there is
-  // nothing left to stop.
-  if (ShowTimedMessageBox(kNotice, "确定停止？", 0, kBoxYesNo | kBoxIconQuestion) !=
+  // A task that still asks whether to go on is called off instead: its
+  // question closes as No, and no second question stands beside it.
+  if (DeclineRenameTaskStart()) {
+    return;
+  }
+  // The question goes with the task: it closes as No when the task ends
+  // while it is open, so nothing is left to stop after a Yes.
+  const auto ended = [&store] { return !RenameJobRuns(store); };
+  if (ShowWithdrawableMessageBox(kNotice, "确定停止？", 0, kBoxYesNo | kBoxIconQuestion, ended) !=
           kBoxResultYes ||
       !RenameJobRuns(store)) {
     return;

@@ -42,7 +42,9 @@ bool FillKeywordPanel(std::string_view keywordBoxName);
 // when the prompt carries that mode's marker.
 void CloseKeywordPanel();
 
-// Stops the running rename job after a question. Nothing new is sent; the
+// Stops the running rename job after a question, which closes as No when
+// the job ends while it is open. A task that still asks whether to go on
+// (DeclineRenameTaskStart) is called off without a question. Nothing new is sent; the
 // request under way is answered and booked, or after `bookingWaitMs` booked
 // of unknown state (jobs/item_request_stop.h). In prefetch mode the listing
 // cache is then ended once every thread of the run has stopped; the start

@@ -6,6 +6,7 @@
 #include "ui/main_window_setup.h"
 #include "ui/signin/sign_in_windows.h"
 #include "ui/signin/webview2_sign_in_window.h"
+#include "ui/window_placement.h"
 
 void InstallSignInHandlers(MainWindowHandlers& handlers, MainWindow* window) {
   // A closed sign-in window's cookie text goes to the account list's check.
@@ -16,6 +17,7 @@ void InstallSignInHandlers(MainWindowHandlers& handlers, MainWindow* window) {
   handlers.openSignInMethodWindow = [window] {
     SignInMethodWindow chooser(window);
     chooser.OnCreated();
+    PlaceOverOwner(chooser);
     chooser.exec();
   };
 }

@@ -50,14 +50,15 @@ class CopyJobRunTest : public CopyJobTest {
     store.SetChecked(kCopyDestinationOnlyRadio, true);
   }
   // Presses the start button, answering the notice (and the boxes given), and
-  // waits for the job to end with its box "复制任务完成。".
+  // waits for the job to end with its box: "复制任务完成。", or after a stop
+  // "复制任务已停止。" with the counts.
   void StartAndFinish(std::vector<int> answers = {}) {
     m_boxMark = m_ui.desktop.Boxes().size();
     m_ui.desktop.AnswerNext(kBoxResultOk);  // the notice
     for (int answer : answers) {
       m_ui.desktop.AnswerNext(answer);
     }
-    m_ui.desktop.AnswerNext(kBoxResultOk);  // "复制任务完成。"
+    m_ui.desktop.AnswerNext(kBoxResultOk);  // the end box
     ThreadHandle job = OnStartCopyClicked();
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(WaitForJobEnd(job, m_ui.clock, kJobBudgetMs, [] {
@@ -68,14 +69,20 @@ class CopyJobRunTest : public CopyJobTest {
     const int unknown = g_copyUnknownCount.load();
     const std::string unknownText =
         unknown > 0 ? "未知状态：" + std::to_string(unknown) + "（见_未知状态_日志）" : "";
-    EXPECT_EQ(last.text, "复制任务完成。" + (unknown > 0 ? "\r\n\r\n" + unknownText : ""));
+    const std::string counts = "复制成功：" + std::to_string(g_copiedCount.load()) + "  失败数：" +
+                               std::to_string(g_copyFailedCount.load()) + "  重命名数：" +
+                               std::to_string(g_copySameNameCount.load()) +
+                               (unknown > 0 ? "  " + unknownText : "");
+    if (g_copyStopRequested) {
+      EXPECT_EQ(last.text, "复制任务已停止。\r\n\r\n" + counts);
+      EXPECT_EQ(m_ui.desktop.StatusText(1), counts + "  复制任务已停止。");
+    } else {
+      EXPECT_EQ(last.text, "复制任务完成。" + (unknown > 0 ? "\r\n\r\n" + unknownText : ""));
+      EXPECT_EQ(m_ui.desktop.StatusText(1), counts + "  复制任务已完成！！！");
+    }
     EXPECT_EQ(last.caption, "信息：");
     EXPECT_TRUE(GetControlStore().Enabled(kStartCopyButton));
-    EXPECT_EQ(m_ui.desktop.StatusText(1),
-              "复制成功：" + std::to_string(g_copiedCount.load()) + "  失败数：" +
-                  std::to_string(g_copyFailedCount.load()) + "  重命名数：" +
-                  std::to_string(g_copySameNameCount.load()) +
-                  (unknown > 0 ? "  " + unknownText : "") + "  复制任务已完成！！！");
+    EXPECT_EQ(GetControlStore().Caption(kCopyPauseButton), "暂停");
   }
   // The boxes of the last StartAndFinish.
   std::vector<RecordedBox> Boxes() const {
@@ -413,6 +420,51 @@ TEST_F(CopyJobRunTest, APauseHoldsTheJobBeforeTheNextFolder) {
   std::lock_guard lock(mutex);
   const auto heldAfterTheFirst = ::testing::Pair(1u, ::testing::StartsWith("进度：1/3 "));
   EXPECT_THAT(atPauseSteps, ElementsAre(heldAfterTheFirst, heldAfterTheFirst));
+}
+
+// A stop says that the job was stopped and what it had done, in the status
+// line and the end box, never that it completed; a job stopped while paused
+// leaves its pause button reading "暂停" for the next job.
+TEST_F(CopyJobRunTest, AStoppedCopySaysItWasStoppedWithItsCounts) {
+  const struct {
+    const char* name;
+    bool paused;
+  } rows[] = {{"stopped between two folders", false}, {"stopped while paused", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ArrangeOneFileIntoThreeFolders();
+    // The first folder's copy ends; the stop (or the pause, then the stop)
+    // comes before the second starts.
+    auto tasks = std::make_shared<std::atomic<int>>(0);
+    Service().SetHook([tasks, &row](const RecordedRequest& request) -> std::optional<FakeReply> {
+      if (request.Path() == "/api/filemanager" && ++*tasks == 2) {
+        ADD_FAILURE() << "a copy was sent after the stop";
+      }
+      if (request.Path() == "/share/taskquery" && *tasks == 1) {
+        if (row.paused) {
+          GetControlStore().SetCaption(kCopyPauseButton, "继续");
+          g_copyPaused = true;
+        } else {
+          g_copyStopRequested = true;
+        }
+      }
+      return std::nullopt;
+    });
+    m_ui.clock.SetSleepHook([](std::int64_t ms) {
+      // The stop button clears the pause.
+      if (ms == 1000 && g_copyPaused) {
+        g_copyStopRequested = true;
+        g_copyPaused = false;
+      }
+    });
+    StartAndFinish();
+    m_ui.clock.SetSleepHook({});
+    Service().ClearHook();
+    EXPECT_EQ(BoxTexts().back(), "复制任务已停止。\r\n\r\n复制成功：1  失败数：0  重命名数：0");
+    EXPECT_EQ(m_ui.desktop.StatusText(1), "复制成功：1  失败数：0  重命名数：0  复制任务已停止。");
+    EXPECT_EQ(GetControlStore().Caption(kCopyPauseButton), "暂停");
+    g_copyStopRequested = false;
+  }
 }
 
 TEST_F(CopyJobRunTest, SwitchingAccountsMidJobDoesNotRedirectIt) {

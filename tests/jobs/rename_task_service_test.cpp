@@ -255,6 +255,42 @@ TEST_F(RenameTaskServiceTest, NoSuccessWithBusyAnswersEndsWithoutTheLoop) {
   EXPECT_EQ(std::count(waits.begin(), waits.end(), 10000), 0) << "no countdown";
 }
 
+// A task held by the daily limit ends at a stop as at any other wait: the
+// pause gives way at once, nothing more is renamed, no loop follows, and the
+// end shows the counts of what was done.
+TEST_F(RenameTaskServiceTest, AStopDuringTheDailyPauseEndsTheTaskPromptlyWithItsCounts) {
+  ControlStore& store = GetControlStore();
+  store.SetChecked(kDailyPauseCheckBox, true);
+  store.SetText(kDailyLimitEdit, "1");
+  store.SetChecked(kLoopBox, true);
+  m_ui.clock.SetLocalTime(LocalDateTime{2025, 7, 9, 12, 0, 0, 0});
+  UseTree(RemoteTree::FromPaths({"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}));
+  Tick(AddTreePath("/docs/"));
+  constexpr std::int64_t kPauseStepMs = 3000;
+  std::int64_t stoppedAt = -1;
+  m_ui.clock.SetSleepHook([this, &stoppedAt](std::int64_t ms) {
+    // The user presses 停止 while the status line counts toward midnight.
+    if (ms == kPauseStepMs && stoppedAt < 0) {
+      stoppedAt = m_ui.clock.SteadyMs();
+      g_renameStopRequested = true;
+      GetControlStore().SetChecked(kLoopBox, false);
+    }
+  });
+  m_ui.desktop.AnswerNext(kBoxResultYes);
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  RunTask(kRenameFirstRun);
+  m_ui.clock.SetSleepHook({});
+
+  ASSERT_GE(stoppedAt, 0) << "the limit held nothing";
+  EXPECT_LT(m_ui.clock.SteadyMs() - stoppedAt, kPauseStepMs) << "the pause outlasted the stop";
+  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/docs/P_a.txt", "/docs/b.txt", "/docs/c.txt"}));
+  EXPECT_EQ(m_ui.desktop.StatusText(1), Summary(1));
+  EXPECT_EQ(BoxTexts().back(),
+            "已完成。总检测文件数：1\r\n\r\n 修改成功数：1   修改失败/同名数：0   删除成功文件：0"
+            "   删除失败：0\r\n\r\n修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。");
+  EXPECT_EQ(g_dailyRenamedCount.load(), 1);
+}
+
 TEST_F(RenameTaskServiceTest, EveryRequestCarriesTheAccountTheTaskStartedWith) {
   UseTree(RemoteTree::FromPaths({"/docs/a.txt", "/docs/b.txt", "/docs/s/c.txt"}));
   const std::string first = Account().CookieText();

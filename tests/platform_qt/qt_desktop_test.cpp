@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -330,6 +332,175 @@ TEST_F(QtDesktopTest, ABoxDestroyedWithoutAnAnswerGivesItsEscapeResult) {
   }
   worker.join();
   EXPECT_EQ(*result, kBoxResultNo);
+}
+
+// A job's box asked while the user answers a question of the window (the
+// close question) waits for that answer: it never opens in front of the
+// question, which stays the one box and the active window, and it opens
+// once the question is answered, whatever the answer.
+TEST_F(QtDesktopTest, AJobsBoxWaitsWhileTheUserAnswersAQuestionOfTheWindow) {
+  const struct {
+    const char* name;
+    QMessageBox::StandardButton button;
+    int answer;
+  } rows[] = {{"answered No", QMessageBox::No, kBoxResultNo},
+              {"answered Yes", QMessageBox::Yes, kBoxResultYes}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget main;
+    main.show();
+    m_desktop.SetMainWindow(&main);
+    QApplication::setActiveWindow(&main);
+    auto endBoxAnswer = std::make_shared<std::atomic<int>>(-1);
+    std::thread job;
+    size_t boxesWhileAsked = 0;
+    bool questionInFront = false;
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+      QMessageBox* question = BoxTitled(QString::fromUtf16(u"确定："));
+      if (question == nullptr)
+        return;
+      if (!job.joinable()) {
+        // The job ends while the question is open and shows its end box.
+        job = std::thread([endBoxAnswer] {
+          *endBoxAnswer = GetDesktop().ShowMessageBox("信息：", "复制任务完成。", 64, 0);
+        });
+      } else if (m_desktop.WaitingBoxes() == 1) {
+        boxesWhileAsked = OpenBoxes().size();
+        QApplication::setActiveWindow(question);
+        questionInFront = QApplication::activeWindow() == question;
+        question->button(row.button)->click();
+      }
+    });
+    step.start(2);
+    // Should the question never be answered, every box is ended so that the
+    // test fails instead of waiting for ever.
+    QTimer::singleShot(5000, [] {
+      for (QMessageBox* box : OpenBoxes())
+        box->done(0);
+    });
+    const int answer = m_desktop.ShowMessageBox("确定：", "确定关闭关闭软件？", 36, 0);
+    step.stop();
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(boxesWhileAsked, 1u) << "a box opened in front of the question";
+    EXPECT_TRUE(questionInFront);
+    ASSERT_TRUE(ProcessUntil([] { return BoxTitled(QString::fromUtf16(u"信息：")) != nullptr; }))
+        << "the job's box did not open after the answer";
+    EXPECT_EQ(m_desktop.WaitingBoxes(), 0);
+    BoxTitled(QString::fromUtf16(u"信息："))->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(ProcessUntil([&] { return *endBoxAnswer != -1; }));
+    job.join();
+    EXPECT_EQ(*endBoxAnswer, kBoxResultOk);
+    m_desktop.SetMainWindow(nullptr);
+  }
+}
+
+// A question that loses its subject closes as its frame closes it (No), on
+// either thread, whether that happens before it opens or while it is open; a
+// question withdrawn before it opens is never shown.
+TEST_F(QtDesktopTest, AWithdrawnQuestionClosesAsNo) {
+  const struct {
+    const char* name;
+    bool fromWorker;
+    bool beforeItOpens;
+  } rows[] = {
+      {"user-interface thread, while open", false, false},
+      {"user-interface thread, before it opens", false, true},
+      {"worker, while open", true, false},
+      {"worker, before it opens", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto withdrawn = std::make_shared<std::atomic<bool>>(row.beforeItOpens);
+    bool seen = false;
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+      if (BoxTitled(QString::fromUtf16(u"提示：")) != nullptr) {
+        seen = true;
+        *withdrawn = true;
+      }
+    });
+    step.start(2);
+    QTimer::singleShot(5000, [] {
+      for (QMessageBox* box : OpenBoxes())
+        box->button(QMessageBox::Yes)->click();
+    });
+    const auto ask = [withdrawn] {
+      return GetDesktop().ShowWithdrawableMessageBox("提示：", "确定停止？", false,
+                                                     kBoxYesNo | kBoxIconQuestion, 0,
+                                                     [withdrawn] { return withdrawn->load(); });
+    };
+    int answer = -1;
+    if (row.fromWorker) {
+      auto result = std::make_shared<std::atomic<int>>(-1);
+      std::thread worker([result, ask] { *result = ask(); });
+      ProcessUntil([&] { return *result != -1; });
+      worker.join();
+      answer = *result;
+    } else {
+      answer = ask();
+    }
+    EXPECT_EQ(answer, kBoxResultNo);
+    EXPECT_EQ(seen, !row.beforeItOpens);
+    EXPECT_TRUE(ProcessUntil([] { return OpenBoxes().empty(); }));
+  }
+}
+
+// A count line wider than the box is broken between its fields (texts two or
+// more blanks apart), never inside one, and the text keeps every field.
+TEST_F(QtDesktopTest, ALongLineOfCountsBreaksBetweenItsFields) {
+  const char16_t* const texts[] = {
+      u"复制任务已停止。\r\n\r\n复制成功：7  失败数：0  重命名数：0  "
+      u"未知状态：7（见_未知状态_日志）",
+      u"已完成。总检测文件数：1234\r\n\r\n 修改成功数：1200   修改失败/同名数：12   "
+      u"删除成功文件：3   删除失败：0   未知状态：7（见_未知状态_日志）\r\n\r\n"
+      u"修改结果看下方提示，或点击 刷新根目录按钮 或查看日志文件。",
+      u"归档完成。  移动成功：18  移动失败：0   未知状态：2（见_未知状态_日志）  "
+      u"无法列出的目录：1（见err.txt）  文件名：한국어 😀 100%.txt",
+  };
+  for (const char16_t* text : texts) {
+    const QString original = QString::fromUtf16(text);
+    SCOPED_TRACE(original.toStdString());
+    auto answer = std::make_shared<std::atomic<int>>(-1);
+    const std::u16string units(text);
+    std::thread worker([answer, units] {
+      *answer = GetDesktop().ShowMessageBoxUtf16("信息：", Utf16ToLeBytes(units), 64, 0);
+    });
+    ASSERT_TRUE(ProcessUntil([] { return OpenBoxes().size() == 1; }));
+    QMessageBox* box = OpenBoxes().front();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    ProcessUntil([] { return false; }, 20);  // laid out
+    const QString shown = label->text();
+    QString squeezed = shown;
+    QString expected = original;
+    EXPECT_EQ(squeezed.remove(QRegularExpression(QStringLiteral("\\s"))),
+              expected.remove(QRegularExpression(QStringLiteral("\\s"))));
+    // Lay the label's lines out as the label does, at its width.
+    for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+      if (!paragraph.contains(QStringLiteral("  ")))
+        continue;  // a sentence may wrap anywhere
+      QTextLayout layout(paragraph, label->font());
+      QTextOption option;
+      option.setWrapMode(label->wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                           : QTextOption::NoWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        const int start = line.textStart();
+        if (start > 0) {
+          EXPECT_TRUE(start >= 2 && paragraph.mid(start - 2, 2) == QStringLiteral("  "))
+              << "broken inside a field: "
+              << paragraph.mid(std::max(0, start - 6), 12).toStdString();
+        }
+      }
+      layout.endLayout();
+    }
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(ProcessUntil([&] { return *answer != -1; }));
+    worker.join();
+  }
 }
 
 TEST_F(QtDesktopTest, BoxTextsArePlainText) {

@@ -186,6 +186,7 @@ TEST_F(AccountListTest, AnExistingUserIsUpdatedOnlyAfterYes) {
   EXPECT_EQ(Boxes().back().type, kBoxYesNo);
   EXPECT_EQ(ReadAccountRows()[1].cookies, "BDUSS=stale; STOKEN=stale");
   EXPECT_EQ(GetControlStore().Text(kCookieEdit), "kept");
+  EXPECT_EQ(m_ui.desktop.StatusText(1), "cookies有效，未更新列表中的记录");
 
   m_ui.desktop.AnswerNext(kBoxResultYes);
   m_ui.desktop.AnswerNext(kBoxResultOk);

@@ -1,20 +1,26 @@
 // A rename task that has ended while its last box is still open: the stop
 // button has nothing to stop and the close asks the plain question, in each run
 // mode. A task that will count down to a restart after its box still runs.
+// A task that still asks whether to go on is called off by the stop, which
+// asks nothing of its own; and a stop question never outlives its job.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/text_encodings.h"
 #include "foundation/thread_pool.h"
+#include "jobs/copy_job_state.h"
 #include "jobs/prefetch_run.h"
 #include "jobs/prefetch_run_hooks.h"
 #include "jobs/rename_rule_options.h"
 #include "jobs/rename_task.h"
 #include "jobs/rename_task_controls.h"
 #include "support/service_test_fixture.h"
+#include "ui/copy_controls.h"
 #include "ui/main_window.h"
 #include "ui/option_guards.h"
 #include "web/folder_tree_model.h"
@@ -41,6 +47,41 @@ class RenameTaskEndTest : public ServiceTest {
     InstallPrefetchRun({}, {});
     ServiceTest::TearDown();
     GetFolderTree().Clear();
+    ZeroCopyJobState();
+  }
+
+  // The remote "docs" with two files; a prefix rule, run mode A (ticked
+  // items) or a folder mode, prefetch (run mode C) or not; the tree of the
+  // window with the root, "docs" and "old.txt".
+  struct TreeItems {
+    int root;
+    int docs;
+    int file;
+  };
+  TreeItems Arrange(bool tickedItems, bool prefetch) {
+    UseTree(RemoteTree::FromPaths({"/docs/old.txt", "/docs/keep.txt"}));
+    ControlStore& store = GetControlStore();
+    store.SetChecked(kModifyAllRadio, true);
+    store.SetChecked(kRenameSyncRadio, true);
+    store.SetChecked(kSortNameAscRadio, true);
+    store.SetChecked(kIncludeSubfoldersRadio, true);
+    store.SetChecked(kPrefixRuleBox, true);
+    store.SetText(kPrefixEdit, "P_");
+    store.SetChecked(kTickedItemsOnlyRadio, tickedItems);
+    store.SetChecked(kPrefetchBox, prefetch);
+    store.SetChecked(kFastModeBox, false);
+    FolderTreeModel& tree = GetFolderTree();
+    tree.Clear();
+    const int root = tree.Add(-1, TextToUtf16("demo的网盘", true), kRootImage, kRootItemData);
+    const int docs = tree.Add(root, TextToUtf16("docs", true), kFolderImage, kFolderItemData);
+    const int file = tree.Add(docs, TextToUtf16("old.txt", true), 13, kFileItemData);
+    return {root, docs, file};
+  }
+
+  // The boxes shown since `mark` boxes had been.
+  std::vector<RecordedBox> BoxesSince(size_t mark) const {
+    const std::vector<RecordedBox> all = m_ui.desktop.Boxes();
+    return std::vector<RecordedBox>(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
   }
 };
 
@@ -63,26 +104,12 @@ TEST_F(RenameTaskEndTest, AnEndedTaskIsNeitherStoppedNorCalledRunningWhileItsLas
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Reset();
-    UseTree(RemoteTree::FromPaths({"/docs/old.txt", "/docs/keep.txt"}));
     ControlStore& store = GetControlStore();
     // The window first: it binds its controls to the store.
     MainWindow window{store};
     window.SetProcessEnder([] { ADD_FAILURE() << "the program ended"; });
-    store.SetChecked(kModifyAllRadio, true);
-    store.SetChecked(kRenameSyncRadio, true);
-    store.SetChecked(kSortNameAscRadio, true);
-    store.SetChecked(kIncludeSubfoldersRadio, true);
-    store.SetChecked(kPrefixRuleBox, true);
-    store.SetText(kPrefixEdit, "P_");
-    store.SetChecked(kTickedItemsOnlyRadio, row.tickedItems);
-    store.SetChecked(kPrefetchBox, row.prefetch);
-    store.SetChecked(kFastModeBox, false);
-    FolderTreeModel& tree = GetFolderTree();
-    tree.Clear();
-    tree.Add(-1, TextToUtf16("demo的网盘", true), kRootImage, kRootItemData);
-    const int docs = tree.Add(0, TextToUtf16("docs", true), kFolderImage, kFolderItemData);
-    const int file = tree.Add(docs, TextToUtf16("old.txt", true), 13, kFileItemData);
-    tree.SetChecked(row.tickedItems ? file : docs, true);
+    const TreeItems items = Arrange(row.tickedItems, row.prefetch);
+    GetFolderTree().SetChecked(row.tickedItems ? items.file : items.docs, true);
 
     std::vector<std::string> askedAtTheEnd;
     bool buttonEnabledAtTheEnd = false;
@@ -128,6 +155,103 @@ TEST_F(RenameTaskEndTest, AnEndedTaskIsNeitherStoppedNorCalledRunningWhileItsLas
     EXPECT_TRUE(store.Enabled(kStartRenameButton));
     EXPECT_TRUE(RenameTasksEnded());
     EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);
+  }
+}
+
+TEST_F(RenameTaskEndTest, AStopWhileTheTaskAsksToStartCallsItOffAndAsksNothing) {
+  struct Row {
+    const char* name;
+    bool tickedItems;  // run mode A, else a ticked folder
+    bool prefetch;     // run mode C
+    bool rootTicked;   // the root question comes first
+    const char* question;
+  };
+  const char* const folderQuestion = "确定针对勾选的\r\n\r\n目录：docs";
+  const Row rows[] = {
+      {"run mode A, its confirmation", true, false, false, "确定针对勾选的：\r\n\r\n文件：old.txt"},
+      {"run mode B, its confirmation", false, false, false, folderQuestion},
+      {"run mode C, its confirmation", false, true, false, folderQuestion},
+      {"run mode B, the root question", false, false, true, "你勾选了根目录"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    const TreeItems items = Arrange(row.tickedItems, row.prefetch);
+    const RemoteTree tree = Tree();
+    ControlStore& store = GetControlStore();
+    store.SetChecked(kLoopBox, true);
+    FolderTreeModel& folders = GetFolderTree();
+    const int picked = row.tickedItems ? items.file : items.docs;
+    folders.SetChecked(row.rootTicked ? items.root : picked, true);
+
+    // The user presses 停止 while the question is open.
+    const size_t mark = m_ui.desktop.Boxes().size();
+    int stops = 0;
+    m_ui.desktop.SetBoxHook([&](const RecordedBox& box) {
+      if (box.text.rfind(row.question, 0) == 0 && stops++ == 0) {
+        StopRenameJob();
+      }
+    });
+    store.SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstLoopRun);
+    m_ui.desktop.SetBoxHook({});
+
+    const std::vector<RecordedBox> boxes = BoxesSince(mark);
+    ASSERT_EQ(boxes.size(), 1u) << "a question beside the one asked, or a box after it";
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(boxes[0].withdrawn);
+    EXPECT_EQ(boxes[0].answer, kBoxResultNo);
+    EXPECT_EQ(Tree(), tree) << "the task went on";
+    EXPECT_TRUE(store.Enabled(kStartRenameButton));
+    EXPECT_TRUE(RenameTasksEnded());
+    EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);
+    // The next task asks again and, answered Yes, renames.
+    folders.SetChecked(items.root, false);
+    folders.SetChecked(picked, true);
+    store.SetChecked(kLoopBox, false);
+    m_ui.desktop.AnswerNext(kBoxResultYes);
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    store.SetEnabled(kStartRenameButton, false);
+    RunRenameTask(kRenameFirstRun);
+    EXPECT_NE(Tree(), tree);
+    EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);
+  }
+}
+
+TEST_F(RenameTaskEndTest, AStopQuestionClosesWhenItsJobEndsWhileItIsOpen) {
+  struct Row {
+    const char* name;
+    const char* startButton;
+    std::function<void()> press;
+    const char* question;
+    std::atomic<bool>* stop;
+  };
+  const Row rows[] = {
+      {"rename task", kStartRenameButton, [] { StopRenameJob(); }, kStopQuestion,
+       &g_renameStopRequested},
+      {"copy job", kStartCopyButton, [] { StopCopyJob(); }, "确定停止复制广告文件任务？",
+       &g_copyStopRequested},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    ControlStore& store = GetControlStore();
+    store.SetEnabled(row.startButton, false);  // the job runs
+    const size_t mark = m_ui.desktop.Boxes().size();
+    // The job ends while the question is open.
+    m_ui.desktop.SetBoxHook([&](const RecordedBox& box) {
+      if (box.text == row.question) {
+        store.SetEnabled(row.startButton, true);
+      }
+    });
+    row.press();
+    m_ui.desktop.SetBoxHook({});
+    const std::vector<RecordedBox> boxes = BoxesSince(mark);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, row.question);
+    EXPECT_TRUE(boxes[0].withdrawn) << "the question outlived its job";
+    EXPECT_EQ(boxes[0].answer, kBoxResultNo);
+    EXPECT_FALSE(row.stop->load());
   }
 }
 

@@ -7,7 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
+
+#include <functional>
 
 #include "platform/control_store.h"
 #include "support/scoped_environment.h"
@@ -16,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_setup.h"
 #include "ui/settings_help_window.h"
+#include "ui/signin/sign_in_windows.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -77,22 +81,37 @@ class WindowsOverTheMainWindowTest : public ::testing::Test {
   MainWindow m_main{m_store};
 };
 
-TEST_F(WindowsOverTheMainWindowTest, TheSettingsHelpWindow) {
-  bool checked = false;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* help = m_main.findChild<SettingsHelpWindow*>();
-    if (help == nullptr || !help->isVisible()) {
-      return;
-    }
-    ExpectOverMain(*help);
-    checked = true;
-    help->close();
-  });
-  poll.start();
-  m_main.ControlAs<QAbstractButton>(u"按钮8")->click();
-  EXPECT_TRUE(checked);
+// The modal windows: each opened by its button of the main window, looked
+// at while it is open, then closed.
+TEST_F(WindowsOverTheMainWindowTest, TheModalWindows) {
+  const struct {
+    const char* name;
+    const char16_t* button;
+    std::function<QDialog*(QWidget&)> find;
+  } rows[] = {
+      {"settings help", u"按钮8",
+       [](QWidget& main) { return main.findChild<SettingsHelpWindow*>(); }},
+      {"sign-in chooser", u"按钮2",
+       [](QWidget& main) { return main.findChild<SignInMethodWindow*>(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QDialog* window = row.find(m_main);
+      if (window == nullptr || !window->isVisible()) {
+        return;
+      }
+      ExpectOverMain(*window);
+      checked = true;
+      window->reject();
+    });
+    poll.start();
+    m_main.ControlAs<QAbstractButton>(row.button)->click();
+    EXPECT_TRUE(checked);
+  }
 }
 
 TEST_F(WindowsOverTheMainWindowTest, TheKeywordWindow) {

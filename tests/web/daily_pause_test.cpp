@@ -76,6 +76,41 @@ TEST_F(DailyPauseTest, UntickingTheBoxEndsThePauseAndAChangedLimitDoesNot) {
   EXPECT_EQ(g_dailyRenamedCount.load(), 0);
 }
 
+// The task's stop ends the pause as it ends every other wait: at once, in
+// the wait it comes in, and the day's count still stands for the next task.
+TEST_F(DailyPauseTest, AStopEndsThePauseAtOnceAndKeepsTheDailyCount) {
+  const struct {
+    const char* name;
+    int stopInWait;  // 0: stopped before the limit was reached
+    size_t waits;
+    std::int64_t fakeMs;  // time the pause took
+  } rows[] = {
+      {"stopped before the limit was reached", 0, 0, 0},
+      {"stopped in the first wait", 1, 1, 0},
+      {"stopped in the third wait", 3, 3, 6000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Limit("2");
+    g_dailyRenamedCount = 2;
+    g_renameStopRequested = row.stopInWait == 0;
+    StartAt(12, 0, 0);
+    int waits = 0;
+    m_ui.clock.SetSleepHook([&waits, &row](std::int64_t) {
+      if (++waits == row.stopInWait) {
+        g_renameStopRequested = true;
+      }
+    });
+    const std::int64_t start = m_ui.clock.SteadyMs();
+    RunDailyPauseCheck();
+    m_ui.clock.SetSleepHook({});
+    EXPECT_EQ(Waits().size(), row.waits);
+    EXPECT_EQ(m_ui.clock.SteadyMs() - start, row.fakeMs);
+    EXPECT_EQ(g_dailyRenamedCount.load(), 2);
+  }
+  g_renameStopRequested = false;
+}
+
 TEST_F(DailyPauseTest, TheSuccessThatReachesTheLimitHoldsTheRename) {
   Limit("2");
   StartAt(23, 59, 58);

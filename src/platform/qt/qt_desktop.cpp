@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -67,24 +69,19 @@ std::vector<ButtonSpec> ButtonsFor(int type, int& escapeResult) {
   const ButtonSpec abort{QMessageBox::Abort, u"中止(&A)", 3};
   const ButtonSpec retry{QMessageBox::Retry, u"重试(&R)", 4};
   const ButtonSpec ignore{QMessageBox::Ignore, u"忽略(&I)", 5};
+  escapeResult = ClosedBoxAnswer(type);
   switch (type & 0xF) {
     case 1:
-      escapeResult = 2;
       return {ok, cancel};
     case 2:
-      escapeResult = 3;
       return {abort, retry, ignore};
     case 3:
-      escapeResult = 2;
       return {yes, no, cancel};
     case 4:
-      escapeResult = kBoxResultNo;
       return {yes, no};
     case 5:
-      escapeResult = 2;
       return {retry, cancel};
     default:
-      escapeResult = kBoxResultOk;
       return {ok};
   }
 }
@@ -123,6 +120,68 @@ void FitTitle(QMessageBox* box, const QString& title) {
     return;
   const QMargins margins = box->layout()->contentsMargins();
   buttons->setMinimumWidth(wide - margins.left() - margins.right());
+}
+
+// A box whose line is wider than the box lets Qt wrap it, and Qt may break a
+// Chinese text between any two characters: a count such as "未知状态：7" came
+// out as "未知状" and "态：7". A line of three or more fields (texts
+// separated by two or more blanks: the counts of a job) that is wider than
+// `width` is broken between its fields instead, as many fields on each line
+// as fit; any other line, or a single field wider than `width`, is left to Qt.
+QString BreakBetweenFields(const QString& text, const QFontMetrics& metrics, int width) {
+  static const QRegularExpression separator(QStringLiteral(" {2,}"));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  constexpr int kFieldsOfACountLine = 3;
+  for (QString& line : lines) {
+    int fields = 1;
+    for (QRegularExpressionMatchIterator gap = separator.globalMatch(line); gap.hasNext();
+         gap.next())
+      ++fields;
+    if (fields < kFieldsOfACountLine || metrics.horizontalAdvance(line) <= width)
+      continue;
+    QString broken;
+    QString current;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator gaps = separator.globalMatch(line);
+    while (from < line.size()) {
+      const QRegularExpressionMatch gap = gaps.hasNext() ? gaps.next() : QRegularExpressionMatch();
+      const qsizetype end = gap.hasMatch() ? gap.capturedStart() : line.size();
+      const QString field = line.mid(from, end - from);
+      const QString joined = current + field;
+      if (!current.trimmed().isEmpty() && metrics.horizontalAdvance(joined) > width) {
+        // The separator at the break gives way to the line break.
+        while (current.endsWith(QLatin1Char(' ')))
+          current.chop(1);
+        broken += current + QLatin1Char('\n');
+        current = field;
+      } else {
+        current = joined;
+      }
+      if (!gap.hasMatch())
+        break;
+      current += gap.captured();
+      from = gap.capturedEnd();
+    }
+    line = broken + current;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The width a box's text may take before QMessageBox wraps it: it wraps at
+// half the screen (at most 500 pixels) for the whole box, of which the icon
+// and the margins take their part.
+int BoxTextWidth(const QMessageBox* box, const QWidget* front) {
+  constexpr int kQtWrapLimit = 500;
+  constexpr int kIconGapAndSlack = 40;
+  const QScreen* screen = front != nullptr ? front->screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+  int width =
+      std::min(screenWidth / 2, kQtWrapLimit) - box->iconPixmap().width() - kIconGapAndSlack;
+  if (box->layout() != nullptr) {
+    const QMargins margins = box->layout()->contentsMargins();
+    width -= margins.left() + margins.right();
+  }
+  return width;
 }
 
 // Qt blocks input to every window that is neither the newest modal window nor
@@ -178,9 +237,11 @@ class KeepAnswerable final : public QObject {
 // is only transient for `front`, which puts it above that window and, when
 // `front` is modal, leaves it unblocked; a window closing meanwhile does not
 // take the box along, and a modal window opened later does not block it
-// (KeepAnswerable). UI thread.
+// (KeepAnswerable). Once `withdrawn` (when set) holds, asked every
+// kStopPollMs, the box closes as its frame closes it. UI thread.
 void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QString& text, int type,
-             std::int64_t timeoutMs, std::function<void(int)> whenClosed) {
+             std::int64_t timeoutMs, const StopCondition& withdrawn,
+             std::function<void(int)> whenClosed) {
   auto* box = new QMessageBox();
   box->setObjectName(kBoxObjectName);
   box->setWindowModality(Qt::NonModal);
@@ -194,6 +255,8 @@ void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QStri
   // clicked, so the keys still answer the box.
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->setIcon(IconFor(type));
+  if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    box->setText(BreakBetweenFields(text, label->fontMetrics(), BoxTextWidth(box, front)));
   int escapeResult = kBoxResultOk;
   const std::vector<ButtonSpec> choices = ButtonsFor(type, escapeResult);
   auto results = std::make_shared<std::map<QAbstractButton*, int>>();
@@ -246,6 +309,16 @@ void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QStri
       poll->start(kTestClockPollMs);
     }
   }
+  if (withdrawn) {
+    auto* poll = new QTimer(box);
+    QObject::connect(poll, &QTimer::timeout, box, [box, poll, withdrawn] {
+      if (withdrawn()) {
+        poll->stop();
+        box->done(0);  // no button clicked: the answer of the frame
+      }
+    });
+    poll->start(kStopPollMs);
+  }
   if (front != nullptr && front->windowHandle() != nullptr) {
     box->createWinId();
     box->windowHandle()->setTransientParent(front->windowHandle());
@@ -269,11 +342,13 @@ void OpenBox(QWidget* front, bool holdFront, const QString& caption, const QStri
 // `front`, whose handler asks, takes no input, so none of its handlers runs
 // again inside the wait. UI thread.
 int AnswerBoxHere(QWidget* front, const QString& caption, const QString& text, int type,
-                  std::int64_t timeoutMs) {
+                  std::int64_t timeoutMs, const StopCondition& withdrawn) {
+  if (withdrawn && withdrawn())
+    return ClosedBoxAnswer(type);
   int result = kBoxResultNone;
   bool closed = false;
   QEventLoop loop;
-  OpenBox(front, true, caption, text, type, timeoutMs, [&](int value) {
+  OpenBox(front, true, caption, text, type, timeoutMs, withdrawn, [&](int value) {
     result = value;
     closed = true;
     loop.quit();
@@ -411,14 +486,48 @@ int QtDesktop::ShowMessageBoxUtf16(std::string_view caption, std::string_view ut
                  timeoutMs);
 }
 
+int QtDesktop::ShowWithdrawableMessageBox(std::string_view caption, std::string_view text,
+                                          bool utf16, int type, std::int64_t timeoutMs,
+                                          const StopCondition& withdrawn) {
+  const QString shown = utf16 ? QStringFromU16(DesktopUtf16Units(text)) : ToQString(text);
+  return ShowBox(ToQString(caption), shown, type, timeoutMs, withdrawn);
+}
+
+int QtDesktop::AnswerHere(QWidget* front, const QString& caption, const QString& text, int type,
+                          std::int64_t timeoutMs, const StopCondition& withdrawn) {
+  ++m_boxesAnsweredHere;
+  const int answer = AnswerBoxHere(front, caption, text, type, timeoutMs, withdrawn);
+  if (--m_boxesAnsweredHere == 0) {
+    // The workers' boxes that waited open now, in the order they were asked.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_waitingBoxes);
+    for (const auto& open : waiting)
+      open();
+  }
+  return answer;
+}
+
 int QtDesktop::ShowBox(const QString& caption, const QString& text, int type,
-                       std::int64_t timeoutMs) {
+                       std::int64_t timeoutMs, const StopCondition& withdrawn) {
   if (IsUiThread())
-    return AnswerBoxHere(BoxFront(), caption, text, type, timeoutMs);
+    return AnswerHere(BoxFront(), caption, text, type, timeoutMs, withdrawn);
   return AwaitUiThread(
-      [this, caption, text, type, timeoutMs](std::shared_ptr<PendingCall> pending) {
-        OpenBox(BoxFront(), false, caption, text, type, timeoutMs,
-                [pending](int value) { pending->Complete(value); });
+      [this, caption, text, type, timeoutMs, withdrawn](std::shared_ptr<PendingCall> pending) {
+        auto open = [this, caption, text, type, timeoutMs, withdrawn, pending] {
+          if (withdrawn && withdrawn()) {
+            pending->Complete(ClosedBoxAnswer(type));
+            return;
+          }
+          OpenBox(BoxFront(), false, caption, text, type, timeoutMs, withdrawn,
+                  [pending](int value) { pending->Complete(value); });
+        };
+        // A box a handler of the user-interface thread waits for asks the user
+        // something right now: a job's box would cover it, so it waits for its
+        // answer.
+        if (m_boxesAnsweredHere > 0)
+          m_waitingBoxes.push_back(open);
+        else
+          open();
       });
 }
 
@@ -428,7 +537,7 @@ int QtDesktop::ShowOwnedMessageBox(WindowHandle owner, std::string_view caption,
   if (window == nullptr || !IsUiThread()) {
     return ShowMessageBox(caption, text, type, timeoutMs);
   }
-  return AnswerBoxHere(window->window(), ToQString(caption), ToQString(text), type, timeoutMs);
+  return AnswerHere(window->window(), ToQString(caption), ToQString(text), type, timeoutMs, {});
 }
 
 void QtDesktop::SetStatusPanel(int panel, std::string_view text) {

@@ -15,7 +15,10 @@
 // waits; it is not modal (the windows stay usable while a job asks, and
 // several such boxes can be open), except in front of a modal window, where it
 // is modal for that window alone, so that the window manager keeps it in front
-// of that window, which waits for it. A box is only transient for that
+// of that window, which waits for it. While a box asked on the user-interface
+// thread is open (a question the user is answering now, such as the close
+// question), the boxes workers ask wait and open once it is answered, so that
+// no job's box covers it. A box is only transient for that
 // window, never owned by it: a window that closes meanwhile leaves it open. A
 // modal window blocks input to the windows that do not stand in front of it; a
 // box blocked by a modal window (or box) opened after it steps in front of
@@ -41,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -71,6 +75,9 @@ class QtDesktop final : public Desktop {
                           int type, std::int64_t timeoutMs) override;
   int ShowMessageBoxUtf16(std::string_view caption, std::string_view utf16Bytes, int type,
                           std::int64_t timeoutMs) override;
+  int ShowWithdrawableMessageBox(std::string_view caption, std::string_view text, bool utf16,
+                                 int type, std::int64_t timeoutMs,
+                                 const StopCondition& withdrawn) override;
   void SetStatusPanel(int panel, std::string_view text) override;
   void SetStatusPanelUtf16(int panel, std::string_view utf16Bytes) override;
   int OpenTarget(std::string_view target) override;
@@ -86,6 +93,9 @@ class QtDesktop final : public Desktop {
   // User-interface thread only. Boxes asked while none of the program's
   // windows is active stand in front of `window`.
   void SetMainWindow(QWidget* window);
+  // User-interface thread only. The boxes of workers that wait for the boxes
+  // of the user-interface thread to be answered.
+  int WaitingBoxes() const { return static_cast<int>(m_waitingBoxes.size()); }
 
   struct PendingCall;  // a worker waiting for the user-interface thread's answer
 
@@ -98,8 +108,15 @@ class QtDesktop final : public Desktop {
   // call and blocks the worker (only) until something completes that call;
   // gives 0 when the desktop goes away first.
   int AwaitUiThread(std::function<void(std::shared_ptr<PendingCall>)> start);
-  // A box in front of BoxFront, from any thread.
-  int ShowBox(const QString& caption, const QString& text, int type, std::int64_t timeoutMs);
+  // A box in front of BoxFront, from any thread; withdrawn as
+  // ShowWithdrawableMessageBox says when `withdrawn` is set.
+  int ShowBox(const QString& caption, const QString& text, int type, std::int64_t timeoutMs,
+              const StopCondition& withdrawn = {});
+  // A box of the user-interface thread in front of `front`, modal for it,
+  // answered in a local event loop; while it is open, the boxes workers ask
+  // wait (m_waitingBoxes). UI thread.
+  int AnswerHere(QWidget* front, const QString& caption, const QString& text, int type,
+                 std::int64_t timeoutMs, const StopCondition& withdrawn);
   void PostStatus(int panel, QString text);
   void ShowPanelText(int panel);  // UI thread
   // The window a new box stands in front of, or null. UI thread.
@@ -107,9 +124,11 @@ class QtDesktop final : public Desktop {
 
   QObject m_context;  // lives on the user-interface thread; posted work binds to it
   mutable std::mutex m_mutex;
-  std::map<int, QString> m_panelTexts;               // under m_mutex
-  std::map<int, QPointer<QLabel>> m_panelLabels;     // UI thread only
-  QPointer<QWidget> m_mainWindow;                    // UI thread only
-  std::set<std::shared_ptr<PendingCall>> m_pending;  // under m_mutex
-  bool m_closing = false;                            // under m_mutex
+  std::map<int, QString> m_panelTexts;                // under m_mutex
+  std::map<int, QPointer<QLabel>> m_panelLabels;      // UI thread only
+  QPointer<QWidget> m_mainWindow;                     // UI thread only
+  std::set<std::shared_ptr<PendingCall>> m_pending;   // under m_mutex
+  bool m_closing = false;                             // under m_mutex
+  int m_boxesAnsweredHere = 0;                        // UI thread only
+  std::vector<std::function<void()>> m_waitingBoxes;  // UI thread only
 };

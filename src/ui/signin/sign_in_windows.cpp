@@ -17,6 +17,7 @@
 #include "ui/qt_text.h"
 #include "ui/signin/sign_in_pages.h"
 #include "ui/signin/wke_browser_control.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -78,16 +79,18 @@ SignInMethodWindow::SignInMethodWindow(QWidget* parent) : QDialog(parent) {
   setFixedSize(338, 299);
   PlaceLabel(this, u"透明标签_下方任意方式都可实现登陆网盘",
              u"下方任意方式都可实现登陆网盘，选择任意方式即可：", {18, 7, 301, 32});
-  auto* webView2 = Place<QPushButton>(this, u"按钮1",
-                                      u"方式1，适用win10和win11，或其他安装有Edge的系统", {16, 47, 304, 32});
+  auto* webView2 = Place<QPushButton>(
+      this, u"按钮1", u"方式1，适用win10和win11，或其他安装有Edge的系统", {16, 47, 304, 32});
   PlaceLabel(this, u"透明标签1", u"↑↑↑ghost系统会报错，登陆后关闭窗口即可", {14, 88, 258, 32});
-  auto* installer = Place<ClickableLabel>(this, u"透明标签_安装edge", u"安装Edge", {272, 88, 59, 32});
+  auto* installer =
+      Place<ClickableLabel>(this, u"透明标签_安装edge", u"安装Edge", {272, 88, 59, 32});
   installer->setAttribute(Qt::WA_TranslucentBackground);
-  auto* browser = Place<QPushButton>(this, u"按钮2",
-                                     u"方式2，适用于所有系统，但可能因兼容问题偶尔报错", {14, 129, 304, 32});
-  PlaceLabel(this, u"透明标签2", u"↑↑↑如果出错请重试，登陆成功后关闭登陆窗口即可", {14, 165, 301, 32});
-  auto* tutorial = Place<QPushButton>(this, u"按钮3",
-                                      u"方式3，教程：手动从其他浏览器获取cookies进行添加", {14, 213, 304, 32});
+  auto* browser = Place<QPushButton>(
+      this, u"按钮2", u"方式2，适用于所有系统，但可能因兼容问题偶尔报错", {14, 129, 304, 32});
+  PlaceLabel(this, u"透明标签2", u"↑↑↑如果出错请重试，登陆成功后关闭登陆窗口即可",
+             {14, 165, 301, 32});
+  auto* tutorial = Place<QPushButton>(
+      this, u"按钮3", u"方式3，教程：手动从其他浏览器获取cookies进行添加", {14, 213, 304, 32});
   UseDesignFont(*this);
   FitCaptionsByFontSize(*this);
   m_binding = new ControlBinding(this, m_store);
@@ -134,6 +137,7 @@ void SignInMethodWindow::ChooseBrowserSignIn() {
   {
     BrowserSignInWindow window(this);
     window.OnCreated();
+    PlaceOverOwner(window);
     window.exec();
   }
   done(QDialog::Accepted);

@@ -25,6 +25,7 @@
 #include "ui/signin/wv2_cookie_manager.h"
 #include "ui/signin/wv2_environment.h"
 #include "ui/signin/wv2_new_window_request_args.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -210,5 +211,6 @@ std::string ReadWebView2CookieText() {
 void OpenWebView2SignInWindow(QWidget* chooser) {
   WebView2SignInWindow window(chooser);
   window.OnCreated();
+  PlaceOverOwner(window);
   window.exec();
 }
