@@ -46,6 +46,10 @@ const char* const kHelp =
     "  --lose-replies N  every N-th file operation (rename, delete, copy, move) is\n"
     "                    done, then its connection closes without a reply, as when\n"
     "                    a reply is lost on its way back\n"
+    "  --close-kept-at K the K-th request, or the first after it that comes on a kept\n"
+    "                    connection, finds that connection closed: no reply and\n"
+    "                    nothing done, as when the service closed the idle\n"
+    "                    connection just as the request went out\n"
     "  --log-bodies      log each request's body (and its decoded form) too\n"
     "  --help            show this help and exit\n";
 
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
   bool signedOut = false;
   bool logBodies = false;
   int loseRepliesEvery = 0;
+  int closeKeptAt = 0;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -122,6 +127,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--lose-replies") == 0 && hasValue &&
                Count(argv[i + 1]).value_or(0) > 0) {
       loseRepliesEvery = *Count(argv[++i]);
+    } else if (std::strcmp(argv[i], "--close-kept-at") == 0 && hasValue &&
+               Count(argv[i + 1]).value_or(0) > 0) {
+      closeKeptAt = *Count(argv[++i]);
     } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
       logBodies = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -176,6 +184,13 @@ int main(int argc, char** argv) {
     service.Faults().Add(lost);
   }
   std::mutex printMutex;
+  if (closeKeptAt > 0) {
+    service.CloseKeptAt(closeKeptAt, {}, [&printMutex](int number, const std::string& target) {
+      std::lock_guard lock(printMutex);
+      std::cout << "request " << number << " (" << target
+                << "): its kept connection closed, no reply" << std::endl;
+    });
+  }
   service.SetHook([&printMutex,
                    logBodies](const RecordedRequest& request) -> std::optional<FakeReply> {
     std::lock_guard lock(printMutex);
@@ -214,6 +229,8 @@ int main(int argc, char** argv) {
     std::cout << "file operations: " << operations
               << ", done with their reply lost: " << operations / loseRepliesEvery << "\n";
   }
+  std::cout << "connections: " << service.Connections()
+            << ", requests: " << service.RequestsReceived() << "\n";
   for (const std::string& failure : service.Failures()) {
     std::cout << "unexpected: " << failure << "\n";
   }
