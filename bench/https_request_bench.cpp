@@ -1,8 +1,8 @@
 // One HTTPS request through SendHttpRequest, for each back end, against a raw
 // libcurl loop that reuses one handle per thread, all against the local
-// emulator with the same request, on one thread and on eight. The emulator
-// closes every connection after its reply, so each request of either side
-// opens a connection and makes a TLS handshake; the ratio printed at the end
+// emulator with the same request, on one thread and on eight. Both sides keep
+// their connections between requests (the emulator keeps them as the service
+// does); the ratio printed at the end
 // is the project's requests per second over the raw loop's, with the CPU the
 // calling threads spend per request beside it.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "bench_ratio.h"
 #include "fakeservice/fake_service.h"
 #include "platform/curl_support.h"
+#include "raw_curl_handle.h"
 #include "web/http_request.h"
 #include "web/service_config.h"
 
@@ -62,11 +63,6 @@ void BM_HttpsRequest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-size_t CollectBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
-}
-
 // The reference: plain libcurl, one handle per thread reused for every
 // request (its own TLS session cache and CA cache), certificates verified
 // against the emulator's CA file.
@@ -79,15 +75,9 @@ void BM_RawCurl(benchmark::State& state) {
   InitializeCurlOnce();
   const std::string url = Url(service);
   const std::string caFile = service->CaFile();
-  CURL* handle = curl_easy_init();
   std::string body;
+  CURL* handle = OpenRawHandle(caFile, &body);
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
-  curl_easy_setopt(handle, CURLOPT_PROXY, "");
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   for (auto _ : state) {
     body.clear();
     long status = 0;
@@ -129,14 +119,8 @@ void BM_RawCurlFreshHandle(benchmark::State& state) {
   const std::string caFile = service->CaFile();
   std::string body;
   for (auto _ : state) {
-    CURL* handle = curl_easy_init();
+    CURL* handle = OpenRawHandle(caFile, &body);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(handle, CURLOPT_SHARE, s_share);
     body.clear();
     long status = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 
 #include "platform/shared_trust_store.h"
 
@@ -211,8 +212,6 @@ CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile) {
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),
       curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L),
       curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L),
-      // No connection outlives a request.
-      curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L),
       curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L),
   };
   for (CURLcode code : codes) {
@@ -230,9 +229,9 @@ CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile) {
   if (code == CURLE_OK) {
     code = curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, extraCaFile);
   }
-  // A full handshake per request would decode and check the certificate
-  // chain each time; the session of an earlier request to the same host is
-  // resumed instead. Each request still opens its own connection.
+  // A full handshake per new connection would decode and check the
+  // certificate chain each time; the session of an earlier connection to the
+  // same host is resumed instead.
   if (code == CURLE_OK) {
     static const std::string s_noFile;
     code = ShareTlsSessions(handle, extraCaFile != nullptr ? *extraCaFile : s_noFile);
@@ -245,8 +244,66 @@ int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, cur
   return flag != nullptr && flag->load() ? 1 : 0;
 }
 
-bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code) {
-  if (code == CURLE_OK) {
+namespace {
+
+// Called by libcurl each time it is about to send the request, on a new or a
+// kept connection: first, after a redirect's reply, and when it would send
+// the request again after a kept connection ended without a reply byte.
+// Whether the request went out already and no reply byte came since: a
+// sending now would be libcurl's resend. Marks the guard when so.
+bool IsResend(CurlResendGuard& guard) {
+  long headerBytes = 0;
+  curl_easy_getinfo(guard.handle, CURLINFO_HEADER_SIZE, &headerBytes);
+  if (guard.sendings > 0 && headerBytes == guard.replyHeaderBytes) {
+    guard.resendRefused = true;
+    return true;
+  }
+  return false;
+}
+
+int RefuseResend(void* data, char*, char*, int, int) {
+  auto* guard = static_cast<CurlResendGuard*>(data);
+  if (guard == nullptr) {
+    return CURL_PREREQFUNC_OK;
+  }
+  if (IsResend(*guard)) {
+    return CURL_PREREQFUNC_ABORT;
+  }
+  ++guard->sendings;
+  curl_easy_getinfo(guard->handle, CURLINFO_HEADER_SIZE, &guard->replyHeaderBytes);
+  return CURL_PREREQFUNC_OK;
+}
+
+// The fresh connection for a resend is not even made: no connect and no
+// handshake for a request that will not go out.
+curl_socket_t OpenUnlessResend(void* data, curlsocktype, curl_sockaddr* address) {
+  auto* guard = static_cast<CurlResendGuard*>(data);
+  if (guard != nullptr && IsResend(*guard)) {
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+}  // namespace
+
+CURLcode GuardAgainstResend(CURL* handle, CurlResendGuard& guard) {
+  guard = CurlResendGuard{handle, 0, 0, false};
+  const CURLcode codes[] = {
+      curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &RefuseResend),
+      curl_easy_setopt(handle, CURLOPT_PREREQDATA, &guard),
+      curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenUnlessResend),
+      curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard),
+  };
+  for (CURLcode code : codes) {
+    if (code != CURLE_OK) {
+      return code;
+    }
+  }
+  return CURLE_OK;
+}
+
+bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code, const CurlResendGuard* guard) {
+  if (code == CURLE_OK || (guard != nullptr && guard->resendRefused)) {
     return true;
   }
   if (handle == nullptr) {

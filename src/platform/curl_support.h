@@ -45,10 +45,34 @@ std::string FilterAcceptEncoding(std::string_view value);
 // awaited, so a job's stop reaches a request in flight within about a second.
 int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+// Keeps libcurl from sending one request twice. When a kept connection ends
+// without a byte of reply (the server closed it as the request went out, or
+// after acting on it), libcurl sends the request again on a fresh connection
+// without telling; for a request that acts that would be a second action. With
+// the guard a transfer sends a request once per reply: a redirect still leads
+// on once its reply arrived, a sending with no reply byte since the one before
+// is refused, and the transfer ends with CURLE_ABORTED_BY_CALLBACK and
+// `resendRefused` set. The first sending went out: the server may have acted
+// on it. A connection that was found closed before the request went out is
+// not such a case: libcurl connects afresh for it and sends once.
+struct CurlResendGuard {
+  CURL* handle = nullptr;
+  int sendings = 0;
+  long replyHeaderBytes = 0;
+  bool resendRefused = false;
+};
+// Installs `guard` on `handle` (CURLOPT_PREREQFUNCTION) and starts it afresh;
+// call it before each transfer. `guard` must outlive the transfer.
+[[nodiscard]] CURLcode GuardAgainstResend(CURL* handle, CurlResendGuard& guard);
+
 // Whether the transfer that just ended on `handle` with `code` may have put
 // its request before the server: false only when it ended before any byte of
 // the request was written (the name did not resolve, the connection was
 // refused or timed out, the TLS handshake failed, or the transfer never
 // reached the point of sending); true for every other end, a complete reply
-// included, and whenever a redirect was followed (a request went out).
-bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code);
+// included, whenever a redirect was followed (a request went out), and when
+// `guard` refused a resend (the request had gone out on a kept connection that
+// then ended without a reply, even when the fresh connection for the resend
+// could not be made).
+bool CurlRequestMayHaveBeenSent(CURL* handle, CURLcode code,
+                                const CurlResendGuard* guard = nullptr);

@@ -28,11 +28,7 @@ WinHttpRequest::WinHttpRequest() {
   InitializeCurlOnce();
 }
 
-WinHttpRequest::~WinHttpRequest() {
-  if (m_handle != nullptr) {
-    curl_easy_cleanup(m_handle);
-  }
-}
+WinHttpRequest::~WinHttpRequest() = default;
 
 void WinHttpRequest::SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs) {
   m_connectMs = std::max(resolveMs, connectMs);
@@ -47,9 +43,10 @@ bool WinHttpRequest::Open(const std::string& verb, const std::string& url, bool 
   if (async || verb.empty()) {
     return false;
   }
-  if (m_handle == nullptr) {
-    m_handle = curl_easy_init();
-  } else {
+  if (m_kept == nullptr) {
+    m_kept = std::make_unique<KeptCurlHandle>(m_extraCaFile);
+    m_handle = m_kept->Get();
+  } else if (m_handle != nullptr) {
     curl_easy_reset(m_handle);
   }
   if (m_handle == nullptr) {
@@ -273,9 +270,10 @@ bool WinHttpRequest::Send(const std::string& body) {
   HeaderLists lists;
   char errorText[CURL_ERROR_SIZE] = {};
   bool ok = ApplyOptions(body, lists) &&
-            curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK;
+            curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
+            GuardAgainstResend(m_handle, m_resendGuard) == CURLE_OK;
   CURLcode code = ok ? curl_easy_perform(m_handle) : CURLE_BAD_FUNCTION_ARGUMENT;
-  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code);
+  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code, &m_resendGuard);
   curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, nullptr);

@@ -5,7 +5,10 @@
 // credentials, request headers, send, and the final reply's status, headers
 // and body.
 //
-// One object serves one request on the thread that made it. Failures never
+// One object serves one request on the thread that made it, over that
+// thread's kept libcurl handle (kept_curl_handle.h): the connections of the
+// thread's earlier requests serve it, and a request goes out at most once per
+// reply (CurlResendGuard). Failures never
 // throw: an operation that fails returns false, and after a failed Send the
 // body and headers read empty and the status 0.
 //
@@ -21,9 +24,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/curl_support.h"
+#include "platform/kept_curl_handle.h"
 
 class WinHttpRequest {
  public:
@@ -52,7 +59,9 @@ class WinHttpRequest {
   void SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs);
   // Only kProxyNamed is supported; any other setting means no proxy.
   void SetProxy(int setting, const std::string& proxy);
-  // Prepares a request. The verb is sent as given ("GET", "POST", "HEAD",
+  // Prepares a request; the first Open leases the thread's kept handle for the
+  // trust of the extra CA file (set that first), which goes back to the
+  // thread with the object. The verb is sent as given ("GET", "POST", "HEAD",
   // "PUT", ...); the URL is a text of the program (code page 936). Only
   // synchronous requests exist; async must be false.
   [[nodiscard]] bool Open(const std::string& verb, const std::string& url, bool async = false);
@@ -113,7 +122,9 @@ class WinHttpRequest {
   bool RedirectNotFollowed() const;
   void ClearReply();
 
+  std::unique_ptr<KeptCurlHandle> m_kept;
   CURL* m_handle = nullptr;
+  CurlResendGuard m_resendGuard;
   std::string m_verb;
   std::string m_url;
   long m_connectMs = 60000;

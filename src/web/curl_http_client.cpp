@@ -85,6 +85,17 @@ bool CurlHttpClient::OpenWith(bool followRedirects, bool noSignals) {
   return ApplyOpenSettings(followRedirects, noSignals);
 }
 
+bool CurlHttpClient::OpenOnKeptHandle() {
+  Close();
+  auto kept = std::make_unique<KeptCurlHandle>(m_extraCaFile);
+  if (kept->Get() == nullptr) {
+    return false;
+  }
+  m_handle = kept->Get();
+  m_kept = std::move(kept);
+  return ApplyOpenSettings(true, true);
+}
+
 bool CurlHttpClient::ApplyOpenSettings(bool followRedirects, bool noSignals) {
   bool ok = ApplyCommonCurlOptions(m_handle, &m_extraCaFile) == CURLE_OK;
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, noSignals ? 1L : 0L));
@@ -103,6 +114,10 @@ bool CurlHttpClient::AttachHandle() {
   ok = SetOk(curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this)) && ok;
   ok = SetOk(curl_easy_setopt(m_handle, CURLOPT_READDATA, this)) && ok;
   ok = SetOk(curl_easy_setopt(m_handle, CURLOPT_SSL_CTX_DATA, &m_extraCaFile)) && ok;
+  // The resend guard of another client is never consulted; each transfer
+  // installs this client's own.
+  ok = SetOk(curl_easy_setopt(m_handle, CURLOPT_PREREQDATA, static_cast<void*>(nullptr))) && ok;
+  ok = SetOk(curl_easy_setopt(m_handle, CURLOPT_OPENSOCKETDATA, static_cast<void*>(nullptr))) && ok;
   return SetOk(curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headerList)) && ok;
 }
 
@@ -113,10 +128,12 @@ void CurlHttpClient::Close() {
 }
 
 void CurlHttpClient::ReleaseHandle() {
-  if (m_handle != nullptr) {
+  if (m_kept != nullptr) {
+    m_kept.reset();  // the handle goes back to its thread, its connections kept
+  } else if (m_handle != nullptr) {
     curl_easy_cleanup(m_handle);
-    m_handle = nullptr;
   }
+  m_handle = nullptr;
   m_body.clear();
   m_headers.clear();
   m_upload.clear();
@@ -129,6 +146,7 @@ void CurlHttpClient::ReleaseHandle() {
 void CurlHttpClient::TakeOver(CurlHttpClient& owner) {
   Close();
   std::swap(m_handle, owner.m_handle);
+  std::swap(m_kept, owner.m_kept);
   std::swap(m_headerList, owner.m_headerList);
   m_body = std::move(owner.m_body);
   m_headers = std::move(owner.m_headers);
@@ -182,6 +200,8 @@ CurlHandle CurlHttpClient::DuplicateHandle() const {
     curl_easy_setopt(copy.get(), CURLOPT_HEADERDATA, none);
     curl_easy_setopt(copy.get(), CURLOPT_READDATA, none);
     curl_easy_setopt(copy.get(), CURLOPT_SSL_CTX_DATA, none);
+    curl_easy_setopt(copy.get(), CURLOPT_PREREQDATA, none);
+    curl_easy_setopt(copy.get(), CURLOPT_OPENSOCKETDATA, none);
     curl_easy_setopt(copy.get(), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   }
   return copy;
@@ -328,9 +348,10 @@ bool CurlHttpClient::SendText(const std::string& body) {
   }
   char errorText[CURL_ERROR_SIZE] = {};
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorText));
+  ok = ok && SetOk(GuardAgainstResend(m_handle, m_resendGuard));
   CURLcode code = ok ? curl_easy_perform(m_handle) : CURLE_BAD_FUNCTION_ARGUMENT;
   curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, nullptr);
-  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code);
+  m_requestSent = ok && CurlRequestMayHaveBeenSent(m_handle, code, &m_resendGuard);
   if (m_autoCookies) {
     m_jar.MergeSetCookieHeaders(m_headers);
   }
@@ -411,7 +432,7 @@ size_t CurlHttpClient::OnUpload(char* buffer, size_t size, size_t count, void* s
 
 bool PrepareCurlClient(CurlHttpClient& client) {
   client.SetExtraCaFile(GetServiceConfig().caFile);
-  bool ok = client.Open();
+  bool ok = client.OpenOnKeptHandle();
   ok = client.SetAcceptEncoding(true) && ok;
   client.SetAutoCookies(true);
   return ok;

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/curl_support.h"
+#include "platform/kept_curl_handle.h"
 #include "web/cookie_jar.h"
 
 // Owns an easy handle that no client holds, as DuplicateHandle gives it.
@@ -51,9 +53,15 @@ class CurlHttpClient {
   // handle; every later transfer then fails.
   bool Open() { return OpenWith(true, true); }
   bool OpenWith(bool followRedirects, bool noSignals);
+  // Opens as Open does on the calling thread's kept handle (KeptCurlHandle),
+  // so the connections of the thread's earlier requests serve this client's
+  // transfers; the handle goes back to the thread when the client closes. Set
+  // the extra CA file first: the handle is leased for its trust.
+  bool OpenOnKeptHandle();
   // Releases the handle, the buffers and the header list.
   void Close();
-  // Releases the handle, the three buffers and the hooks; the header list stays.
+  // Releases the handle (a kept one goes back to its thread), the three
+  // buffers and the hooks; the header list stays.
   void ReleaseHandle();
 
   CURL* GetHandle() const { return m_handle; }
@@ -159,7 +167,8 @@ class CurlHttpClient {
   const CookieJar& Jar() const { return m_jar; }
 
   // Runs the transfer with the header lines and the body. A POST always states
-  // its length, also 0. True when libcurl reports success.
+  // its length, also 0. True when libcurl reports success. The request goes
+  // out at most once per reply (CurlResendGuard).
   bool SendText(const std::string& body);
   // The same with a byte body, zero bytes included.
   bool SendBytes(const std::string& body) { return SendText(body); }
@@ -230,6 +239,9 @@ class CurlHttpClient {
   };
 
   CURL* m_handle = nullptr;
+  // Set when m_handle is the thread's kept handle.
+  std::unique_ptr<KeptCurlHandle> m_kept;
+  CurlResendGuard m_resendGuard;
   std::string m_body;
   std::string m_headers;
   std::vector<std::string> m_headerLines;

@@ -84,7 +84,11 @@ CURLcode CurlHttpClient::SetOptionBytes(CURLoption option, const std::string& by
 }
 
 CURLcode CurlHttpClient::Perform() {
-  return m_handle != nullptr ? curl_easy_perform(m_handle) : CURLE_BAD_FUNCTION_ARGUMENT;
+  if (m_handle == nullptr) {
+    return CURLE_BAD_FUNCTION_ARGUMENT;
+  }
+  const CURLcode code = GuardAgainstResend(m_handle, m_resendGuard);
+  return code == CURLE_OK ? curl_easy_perform(m_handle) : code;
 }
 
 long long CurlHttpClient::GetInfoInteger(CURLINFO info) const {

@@ -1,4 +1,5 @@
-// The libcurl path of SendHttpRequest: one CurlHttpClient per request, seeded
+// The libcurl path of SendHttpRequest: one CurlHttpClient per request, on the
+// thread's kept handle (its connections kept between requests), seeded
 // with the caller's cookie text, its whole jar handed back as the received
 // cookies.
 

@@ -6,7 +6,10 @@
 // gives the reply back. Nothing is reported and nothing is thrown: a request
 // that fails yields an empty body and status 0, and each caller retries as it
 // sees fit; `requestSent` tells a failure before the request went out from
-// one after. Each call makes and releases its own objects and keeps nothing.
+// one after. Each call makes and releases its own request object or client;
+// the connection it used is kept open by the calling thread for its next
+// request to the same host (platform/kept_curl_handle.h), and the transport
+// never sends a request a second time.
 //
 // Certificates are always verified (the extra CA file of the service
 // configuration is trusted besides the system's), no proxy is taken from the

@@ -37,7 +37,7 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
     if (line.empty()) {
       continue;
     }
-    // The connection is never kept; a request asking for it would be misleading.
+    // HTTP/1.1 keeps the connection without asking; the line is left out.
     if (GetHeaderName(line) == "Connection" && GetHeaderValue(line) == "keep-alive") {
       continue;
     }

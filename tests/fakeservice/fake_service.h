@@ -56,6 +56,24 @@ class FakeService {
   std::string BaseUrl() const;  // "https://127.0.0.1:<port>"
   const std::string& CaFile() const { return m_certificates.CaFile(); }
 
+  // Connections opened and requests read since Start. A kept connection
+  // carries many requests; a request closed unread by CloseKeptAt is counted
+  // here but not recorded.
+  int Connections() const { return m_listener.Connections(); }
+  int RequestsReceived() const { return m_listener.RequestsReceived(); }
+  // The first request from number `fromRequest` on that arrives on a kept
+  // connection, with a target beginning with `targetPrefix`, finds that
+  // connection closed: it is not read on, not recorded and not acted on (as
+  // when the service closed the idle connection just as the request went
+  // out). Once; 0 disarms. See HttpsListener::CloseKeptAt.
+  void CloseKeptAt(int fromRequest, std::string targetPrefix = {},
+                   HttpsListener::KeptCloseSink onClosed = {}) {
+    m_listener.CloseKeptAt(fromRequest, std::move(targetPrefix), std::move(onClosed));
+  }
+  // Closes the kept connections that wait for their next request, as an idle
+  // time-out of the service does; returns how many, once they are closed.
+  int CloseIdleConnections() { return m_listener.CloseIdleConnections(); }
+
   std::vector<RecordedRequest> Requests() const;
   // The recorded requests whose path (without query) equals `path`.
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;

@@ -60,6 +60,10 @@ const char* const kHelp =
     "                    task it made, as after a restart: their work stays done,\n"
     "                    each query of one answers as for an unknown task (failed\n"
     "                    without a list); with --outage-at K it is a restart\n"
+    "  --close-kept-at K the K-th request, or the first after it that comes on a kept\n"
+    "                    connection, finds that connection closed: no reply and\n"
+    "                    nothing done, as when the service closed the idle\n"
+    "                    connection just as the request went out\n"
     "  --log-bodies      log each request's body (and its decoded form) too\n"
     "  --help            show this help and exit\n";
 
@@ -141,6 +145,7 @@ int main(int argc, char** argv) {
   bool logBodies = false;
   FaultSwitches faults;
   int outageSeconds = 0;
+  int closeKeptAt = 0;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
                PositiveCount(argv, i, "--fail-tasks", faults.failedTaskEvery) ||
                PositiveCount(argv, i, "--outage-at", faults.outageAtRequest) ||
                PositiveCount(argv, i, "--outage-seconds", outageSeconds) ||
-               PositiveCount(argv, i, "--forget-tasks-at", faults.forgetTasksAtRequest)) {
+               PositiveCount(argv, i, "--forget-tasks-at", faults.forgetTasksAtRequest) ||
+               PositiveCount(argv, i, "--close-kept-at", closeKeptAt)) {
     } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
       logBodies = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -213,6 +219,13 @@ int main(int argc, char** argv) {
   }
   ApplyFaultSwitches(faults, service);
   std::mutex printMutex;
+  if (closeKeptAt > 0) {
+    service.CloseKeptAt(closeKeptAt, {}, [&printMutex](int number, const std::string& target) {
+      std::lock_guard lock(printMutex);
+      std::cout << "request " << number << " (" << target
+                << "): its kept connection closed, no reply" << std::endl;
+    });
+  }
   service.SetHook([&printMutex, logBodies, &faults,
                    &service](const RecordedRequest& request) -> std::optional<FakeReply> {
     std::lock_guard lock(printMutex);
@@ -264,6 +277,8 @@ int main(int argc, char** argv) {
   if (faults.outageAtRequest > 0) {
     std::cout << "connections refused during the outage: " << service.RefusedConnections() << "\n";
   }
+  std::cout << "connections: " << service.Connections()
+            << ", requests: " << service.RequestsReceived() << "\n";
   for (const std::string& failure : service.Failures()) {
     std::cout << "unexpected: " << failure << "\n";
   }

@@ -218,7 +218,17 @@ bool DecodeChunkedBody(std::string_view raw, std::string& body, bool& malformed)
   }
 }
 
-std::string SerializeReplyHead(const FakeReply& reply) {
+bool KeepsConnection(const RecordedRequest& request, const FakeReply& reply) {
+  const std::optional<std::string> connection = request.Header("Connection");
+  bool replyCloses = false;
+  for (const auto& [name, value] : reply.headers) {
+    replyCloses = replyCloses || (EqualsNoCase(name, "Connection") && EqualsNoCase(value, "close"));
+  }
+  return request.version == "HTTP/1.1" && !(connection && EqualsNoCase(*connection, "close")) &&
+         !replyCloses && reply.fault == ReplyFault::kNone && reply.withContentLength;
+}
+
+std::string SerializeReplyHead(const FakeReply& reply, bool keepOpen) {
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " ";
   head += reply.reason.empty() ? std::string(ReasonFor(reply.status)) : reply.reason;
   head += "\r\n";
@@ -230,7 +240,7 @@ std::string SerializeReplyHead(const FakeReply& reply) {
   if (reply.withContentLength && !hasLength) {
     head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
   }
-  head += "Connection: close\r\n\r\n";
+  head += keepOpen ? "\r\n" : "Connection: close\r\n\r\n";
   return head;
 }
 

@@ -25,6 +25,11 @@ struct RecordedRequest {
   bool tls = false;
   bool chunked = false;         // the body came as Transfer-Encoding: chunked
   bool bodyIncomplete = false;  // the connection ended before Content-Length bytes
+  // The connection it came on (numbered from 1 in the order they opened) and
+  // its place among that connection's requests (1: the first; more: the
+  // connection was kept from an earlier request).
+  int connection = 0;
+  int onConnection = 0;
 
   // The path part of the target, without the query.
   std::string Path() const;
@@ -82,8 +87,14 @@ HeadParse ParseRequestHead(std::string_view head, RecordedRequest& request);
 bool DecodeChunkedBody(std::string_view raw, std::string& body, bool& malformed);
 
 // The bytes of the reply's status line and header block (ends with the blank
-// line). Adds Content-Length when asked for and absent, and Connection: close.
-std::string SerializeReplyHead(const FakeReply& reply);
+// line). Adds Content-Length when asked for and absent, and Connection: close
+// unless the connection is kept for the next request.
+std::string SerializeReplyHead(const FakeReply& reply, bool keepOpen = false);
+
+// Whether a connection may carry another request after `request` is answered
+// with `reply`: HTTP/1.1 without "Connection: close", a reply whose length is
+// stated and no fault.
+bool KeepsConnection(const RecordedRequest& request, const FakeReply& reply);
 
 // The request line and headers, for readable test failures.
 void PrintTo(const RecordedRequest& request, std::ostream* out);

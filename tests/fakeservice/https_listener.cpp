@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
 #include <signal.h>
@@ -106,6 +107,15 @@ class Connection {
     setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &option, sizeof option);
   }
 
+  // Whether a request (or the peer's end) is there to be read.
+  bool HasInput() {
+    if (m_ssl != nullptr && SSL_pending(m_ssl) > 0) {
+      return true;
+    }
+    pollfd entry{m_fd, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0;
+  }
+
   // True when the peer has closed its side (or the socket failed).
   bool PeerGone() {
     pollfd entry{m_fd, POLLRDHUP, 0};
@@ -117,11 +127,12 @@ class Connection {
   SSL* m_ssl = nullptr;
 };
 
-// Reads one request. Returns false when nothing usable arrived; `malformed`
-// tells a broken request from a silent peer.
-bool ReadRequest(Connection& connection, RecordedRequest& request, bool& malformed) {
+// Reads one request. `data` holds what was read beyond the request before
+// (and keeps what is read beyond this one). Returns false when nothing usable
+// arrived; `malformed` tells a broken request from a silent peer.
+bool ReadRequest(Connection& connection, std::string& data, RecordedRequest& request,
+                 bool& malformed) {
   malformed = false;
-  std::string data;
   char buffer[16384];
   size_t headEnd = std::string::npos;
   while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
@@ -142,6 +153,7 @@ bool ReadRequest(Connection& connection, RecordedRequest& request, bool& malform
     return false;
   }
   std::string rest = data.substr(headEnd + 4);
+  data.clear();
   const auto expect = request.Header("Expect");
   if (expect && expect->find("100-continue") != std::string::npos) {
     connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -177,6 +189,9 @@ bool ReadRequest(Connection& connection, RecordedRequest& request, bool& malform
     rest.append(buffer, got);
   }
   request.body = rest.substr(0, length);
+  if (rest.size() > length) {
+    data = rest.substr(length);
+  }
   return true;
 }
 
@@ -272,6 +287,10 @@ void HttpsListener::AcceptLoop() {
       close(fd);
       continue;
     }
+    // A kept connection's reply goes out whole at once, as the service sends
+    // it: no wait for the acknowledgement of an earlier piece.
+    const int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     ReapFinished();
     std::lock_guard lock(m_workersMutex);
     Worker& worker = m_workers.emplace_back();
@@ -297,6 +316,59 @@ void HttpsListener::ReapFinished() {
   }
 }
 
+void HttpsListener::CloseKeptAt(int fromRequest, std::string targetPrefix, KeptCloseSink onClosed) {
+  std::lock_guard lock(m_keptCloseMutex);
+  m_keptCloseFrom = fromRequest;
+  m_keptClosePrefix = std::move(targetPrefix);
+  m_onKeptClosed = std::move(onClosed);
+}
+
+bool HttpsListener::TakeKeptClose(int number, const std::string& target) {
+  KeptCloseSink sink;
+  {
+    std::lock_guard lock(m_keptCloseMutex);
+    if (m_keptCloseFrom <= 0 || number < m_keptCloseFrom ||
+        target.rfind(m_keptClosePrefix, 0) != 0) {
+      return false;
+    }
+    m_keptCloseFrom = 0;
+    sink = std::move(m_onKeptClosed);
+    m_onKeptClosed = nullptr;
+  }
+  if (sink) {
+    sink(number, target);
+  }
+  return true;
+}
+
+int HttpsListener::CloseIdleConnections() {
+  int marked = 0;
+  {
+    std::lock_guard lock(m_workersMutex);
+    for (Worker& worker : m_workers) {
+      if (worker.idle && !worker.done) {
+        worker.closeIdle = true;
+        ++marked;
+      }
+    }
+  }
+  // Each marked connection closes within a slice of its idle wait.
+  for (int round = 0; round < 1000; ++round) {
+    {
+      std::lock_guard lock(m_workersMutex);
+      bool open = false;
+      for (const Worker& worker : m_workers) {
+        open = open || (worker.closeIdle && !worker.done);
+      }
+      if (!open) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return marked;
+}
+
 void HttpsListener::Serve(Worker* worker) {
   int fd = -1;
   {
@@ -305,41 +377,84 @@ void HttpsListener::Serve(Worker* worker) {
   }
   {
     Connection connection(fd);
-    RecordedRequest request;
-    bool malformed = false;
-    if (connection.Open(m_context, request.tls)) {
-      if (ReadRequest(connection, request, malformed)) {
-        FakeReply reply = m_handler(std::move(request));
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
-        while (std::chrono::steady_clock::now() < until && !m_stopping && !connection.PeerGone()) {
-          std::this_thread::sleep_for(kSlice);
+    bool tls = false;
+    const int connectionNumber = connection.Open(m_context, tls) ? ++m_connections : 0;
+    std::string unread;
+    for (int onConnection = 1; connectionNumber > 0; ++onConnection) {
+      if (onConnection > 1 && unread.empty()) {
+        // Kept: wait for the next request, the stop or an idle close.
+        bool closeIdle = false;
+        {
+          std::lock_guard lock(m_workersMutex);
+          worker->idle = true;
         }
-        switch (reply.fault) {
-          case ReplyFault::kNone:
-            if (connection.Write(SerializeReplyHead(reply))) {
-              connection.Write(reply.body);
-            }
-            connection.Finish();
+        while (!m_stopping && !connection.HasInput()) {
+          {
+            std::lock_guard lock(m_workersMutex);
+            closeIdle = worker->closeIdle;
+          }
+          if (closeIdle) {
             break;
-          case ReplyFault::kCloseWithoutReply:
-            connection.Finish();
-            break;
-          case ReplyFault::kResetConnection:
-            connection.ArmReset();
-            break;
-          case ReplyFault::kDropAfterHeaders:
-            connection.Write(SerializeReplyHead(reply));
-            connection.Finish();
-            break;
+          }
+          pollfd entry{fd, POLLIN, 0};
+          poll(&entry, 1, static_cast<int>(kSlice.count()));
         }
-      } else if (malformed) {
-        if (m_onError) {
-          m_onError("malformed request");
+        {
+          std::lock_guard lock(m_workersMutex);
+          worker->idle = false;
         }
-        connection.Write(SerializeReplyHead(FakeReply::Html("", 400)));
-        connection.Finish();
+        if (closeIdle) {
+          connection.Finish();
+          break;
+        }
       }
+      RecordedRequest request;
+      request.tls = tls;
+      bool malformed = false;
+      if (!ReadRequest(connection, unread, request, malformed)) {
+        if (malformed) {
+          if (m_onError) {
+            m_onError("malformed request");
+          }
+          connection.Write(SerializeReplyHead(FakeReply::Html("", 400)));
+          connection.Finish();
+        }
+        break;
+      }
+      const int number = ++m_requestsReceived;
+      request.connection = connectionNumber;
+      request.onConnection = onConnection;
+      if (onConnection > 1 && TakeKeptClose(number, request.target)) {
+        connection.Finish();
+        break;
+      }
+      const RecordedRequest head = request;
+      FakeReply reply = m_handler(std::move(request));
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
+      while (std::chrono::steady_clock::now() < until && !m_stopping && !connection.PeerGone()) {
+        std::this_thread::sleep_for(kSlice);
+      }
+      const bool keep = KeepsConnection(head, reply) && !m_stopping;
+      switch (reply.fault) {
+        case ReplyFault::kNone:
+          if (connection.Write(SerializeReplyHead(reply, keep) + reply.body) && keep) {
+            continue;
+          }
+          connection.Finish();
+          break;
+        case ReplyFault::kCloseWithoutReply:
+          connection.Finish();
+          break;
+        case ReplyFault::kResetConnection:
+          connection.ArmReset();
+          break;
+        case ReplyFault::kDropAfterHeaders:
+          connection.Write(SerializeReplyHead(reply));
+          connection.Finish();
+          break;
+      }
+      break;
     }
   }
   std::lock_guard lock(m_workersMutex);

@@ -35,6 +35,17 @@ class CopyJobTest : public ServiceTest {
     g_copyPaused = false;
   }
 
+  // The file operations of kind `opera` ("copy", "move", ...) the service read.
+  std::vector<RecordedRequest> Posts(const std::string& opera) const {
+    std::vector<RecordedRequest> posts;
+    for (const RecordedRequest& request : RequestsTo("/api/filemanager")) {
+      if (request.QueryValue("opera") == opera) {
+        posts.push_back(request);
+      }
+    }
+    return posts;
+  }
+
   static void ResetCopyState() {
     ZeroCopyJobState();
     g_copySources.clear();

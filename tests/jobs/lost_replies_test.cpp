@@ -100,16 +100,6 @@ class LostRepliesTest : public CopyJobTest {
     Service().Faults().Add(rule);
   }
 
-  std::vector<RecordedRequest> Posts(const std::string& opera) const {
-    std::vector<RecordedRequest> posts;
-    for (const RecordedRequest& request : RequestsTo("/api/filemanager")) {
-      if (request.QueryValue("opera") == opera) {
-        posts.push_back(request);
-      }
-    }
-    return posts;
-  }
-
   // Presses the copy job's start button (answering the notice and, for every
   // sub-folder, the question) and waits for its end box; returns the box.
   std::string RunCopyJobToEnd(bool allLevels) {
