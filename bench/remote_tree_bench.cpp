@@ -172,12 +172,7 @@ void Measure(benchmark::State& state, int count, const std::function<void()>& pr
              const std::function<void()>& work, const std::function<bool()>& done) {
   double cpu = 0;
   double longest = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    prepare();
-    App()->TakeLongest();
-    const double cpuStart = ProcessCpuNs();
-    state.ResumeTiming();
+  const auto once = [&] {
     std::atomic<bool> finished{false};
     std::thread worker([&] {
       work();
@@ -185,6 +180,17 @@ void Measure(benchmark::State& state, int count, const std::function<void()>& pr
     });
     RunEventsUntil([&] { return finished && done(); });
     worker.join();
+  };
+  // One run untimed first: the first run of a size grows the heap.
+  prepare();
+  once();
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    App()->TakeLongest();
+    const double cpuStart = ProcessCpuNs();
+    state.ResumeTiming();
+    once();
     state.PauseTiming();
     cpu += ProcessCpuNs() - cpuStart;
     longest = std::max(longest, App()->TakeLongest());
