@@ -77,7 +77,7 @@ class RemoteTreeView : public QObject {
   int m_listenerId = 0;
   int m_generation = -1;
   std::unordered_map<int, QTreeWidgetItem*> m_shown;  // by model index
-  std::unordered_set<int> m_mayBeExpanded;            // every item the widget shows expanded
+  std::unordered_set<int> m_mayBeExpanded;            // items the widget may show expanded
   FolderTreeChanges m_changes;                        // being shown
   bool m_showing = false;                             // m_changes is not shown whole
   std::size_t m_addedDone = 0;
