@@ -1,5 +1,7 @@
 #include "jobs/rename_selection.h"
 
+#include <algorithm>
+
 #include "foundation/text_encodings.h"
 #include "foundation/unicode_notation.h"
 #include "foundation/waits.h"
@@ -7,8 +9,12 @@
 
 namespace {
 
-bool Live(const std::vector<FolderTreeItem>& items, int index) {
-  return index >= 0 && index < static_cast<int>(items.size()) && !items[index].removed;
+// The item of `index`, or null when it does not exist.
+const FolderTreeItem* Find(const FolderTreeItemList& items, int index) {
+  const auto found = std::lower_bound(
+      items.begin(), items.end(), index,
+      [](const std::pair<int, FolderTreeItem>& entry, int wanted) { return entry.first < wanted; });
+  return found != items.end() && found->first == index ? &found->second : nullptr;
 }
 
 }  // namespace
@@ -17,29 +23,28 @@ std::string EscapedTreeName(const FolderTreeItem& item) {
   return EscapeToUnicodeNotation(item.textUtf16, true, true);
 }
 
-std::string EscapedTreePath(const std::vector<FolderTreeItem>& items, int index) {
-  std::vector<int> levels;
+std::string EscapedTreePath(const FolderTreeItemList& items, int index) {
+  std::vector<const FolderTreeItem*> levels;
   // A parent chain never holds more levels than the tree has items; the bound
   // also ends a chain that loops.
-  for (int at = index; Live(items, at) && levels.size() < items.size(); at = items[at].parent) {
-    if (items[at].data == kRootItemData) {
+  for (const FolderTreeItem* at = Find(items, index); at != nullptr && levels.size() < items.size();
+       at = Find(items, at->parent)) {
+    if (at->data == kRootItemData) {
       break;
     }
     levels.push_back(at);
   }
   std::string path;
   for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
-    path += "/" + EscapedTreeName(items[*level]);
+    path += "/" + EscapedTreeName(**level);
   }
   return path;
 }
 
-RenameSelection CollectRenameSelection(const std::vector<FolderTreeItem>& items,
-                                       bool tickedItemsMode) {
+RenameSelection CollectRenameSelection(const FolderTreeItemList& items, bool tickedItemsMode) {
   RenameSelection selection;
   int confirmationLines = 0;
-  for (int index = 0; index < static_cast<int>(items.size()); ++index) {
-    const FolderTreeItem& item = items[index];
+  for (const auto& [index, item] : items) {
     if (item.removed || !item.checked) {
       continue;
     }

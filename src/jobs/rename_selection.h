@@ -11,6 +11,7 @@
 // stays whole.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text_arrays.h"
@@ -37,13 +38,16 @@ struct RenameSelection {
   bool rootTicked = false;
 };
 
-// The selection from the tree's items (FolderTreeModel::Items, in item order;
-// removed items are passed over). `tickedItemsMode`: run mode A.
-RenameSelection CollectRenameSelection(const std::vector<FolderTreeItem>& items,
-                                       bool tickedItemsMode);
+// The tree's items with their indices, in index order (FolderTreeModel::
+// LiveItems).
+using FolderTreeItemList = std::vector<std::pair<int, FolderTreeItem>>;
+
+// The selection from the tree's items, in index order (removed items are
+// passed over). `tickedItemsMode`: run mode A.
+RenameSelection CollectRenameSelection(const FolderTreeItemList& items, bool tickedItemsMode);
 
 // The escaped path of item `index` (see above); "" for the root item.
-std::string EscapedTreePath(const std::vector<FolderTreeItem>& items, int index);
+std::string EscapedTreePath(const FolderTreeItemList& items, int index);
 
 // The escaped form of one tree item's name.
 std::string EscapedTreeName(const FolderTreeItem& item);

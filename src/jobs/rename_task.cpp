@@ -175,7 +175,7 @@ bool RenameTaskRun::Run() {
 
 bool RenameTaskRun::ChooseSelection(RunMode mode, RenameSelection& selection) {
   const bool tickedItems = mode == RunMode::kTickedItems;
-  selection = CollectRenameSelection(GetFolderTree().Items(), tickedItems);
+  selection = CollectRenameSelection(GetFolderTree().LiveItems(), tickedItems);
   if (selection.rootTicked) {
     if ((tickedItems || m_argument != kRenameLoopRestart) &&
         ShowRenameTaskBox(kRootQuestion, kBoxYesNo | kBoxIconQuestion) != kBoxResultYes) {

@@ -73,15 +73,8 @@ void TickChildren(int tickedData) {
   if (folder < 0) {
     return;
   }
-  const std::vector<int> children = Tree().Children(folder);
-  if (children.empty()) {
-    return;
-  }
   std::lock_guard view(g_viewLock);
-  for (int child : children) {
-    Tree().SetChecked(child, Tree().Item(child).data == tickedData);
-    PumpMessages();
-  }
+  Tree().SetChildrenCheckedByData(folder, tickedData);
 }
 
 std::string SendListingPage(const std::string& cookies, const std::string& dir, int page) {

@@ -1,9 +1,13 @@
 #include "ui/remote_tree_view.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/code_page_codec.h"
@@ -22,6 +26,10 @@ struct RemoteTreeView::Relay {
 namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
+// Items handled between two looks at the clock, and how long one step of a
+// redraw may keep the event loop from the user's input.
+constexpr std::size_t kRunLength = 256;
+constexpr long long kStepBudgetMs = 40;
 
 QString ItemText(const std::string& utf16Bytes) {
   return QStringFromU16(LeBytesToUtf16(utf16Bytes));
@@ -34,17 +42,20 @@ RemoteTreeView::RemoteTreeView(QTreeWidget* widget, FolderTreeModel& model)
   m_relay->view = this;
   m_widget->setExpandsOnDoubleClick(false);
   m_widget->viewport()->installEventFilter(this);
+  m_widget->setUniformRowHeights(true);
   connect(m_widget, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
     if (!m_applying && column == 0) {
       m_model.SetChecked(IndexOf(item), item->checkState(0) == Qt::Checked);
     }
   });
   connect(m_widget, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    m_mayBeExpanded.insert(IndexOf(item));
     if (!m_applying) {
       m_model.SetExpanded(IndexOf(item), true);
     }
   });
   connect(m_widget, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    m_mayBeExpanded.erase(IndexOf(item));
     if (!m_applying) {
       m_model.SetExpanded(IndexOf(item), false);
     }
@@ -63,7 +74,7 @@ RemoteTreeView::RemoteTreeView(QTreeWidget* widget, FolderTreeModel& model)
       QMetaObject::invokeMethod(view, HandedOverCall([relay] {
                                   relay->pending = false;
                                   if (relay->view != nullptr) {
-                                    relay->view->Redraw();
+                                    relay->view->Step();
                                   }
                                 }),
                                 Qt::QueuedConnection);
@@ -74,8 +85,11 @@ RemoteTreeView::RemoteTreeView(QTreeWidget* widget, FolderTreeModel& model)
 
 RemoteTreeView::~RemoteTreeView() {
   m_model.RemoveChangeListener(m_listenerId);
-  std::lock_guard lock(m_relay->mutex);
-  m_relay->view = nullptr;
+  {
+    std::lock_guard lock(m_relay->mutex);
+    m_relay->view = nullptr;
+  }
+  qDeleteAll(m_discarded);
 }
 
 int RemoteTreeView::IndexOf(const QTreeWidgetItem* item) const {
@@ -83,55 +97,195 @@ int RemoteTreeView::IndexOf(const QTreeWidgetItem* item) const {
 }
 
 void RemoteTreeView::Redraw() {
-  const FolderTreeSnapshot tree = m_model.Snapshot();
+  Apply(-1);
+}
+
+void RemoteTreeView::SetStepLength(std::size_t items) {
+  m_stepLength = items;
+}
+
+void RemoteTreeView::Step() {
+  if (Apply(kStepBudgetMs) || m_stepPosted) {
+    return;
+  }
+  m_stepPosted = true;
+  QTimer::singleShot(0, this, [this] {
+    m_stepPosted = false;
+    Step();
+  });
+}
+
+bool RemoteTreeView::Apply(long long budgetMs) {
+  QElapsedTimer clock;
+  clock.start();
+  m_stepDone = 0;
+  const auto inTime = [this, &clock, budgetMs] {
+    return budgetMs < 0 ||
+           (clock.elapsed() < budgetMs && (m_stepLength == 0 || m_stepDone < m_stepLength));
+  };
   m_applying = true;
-  if (tree.generation != m_generation) {
-    m_widget->clear();
-    m_items.clear();
-    m_generation = tree.generation;
-  }
-  m_items.resize(tree.items.size(), nullptr);
-  // Removed items first, deepest (highest index) first: deleting a widget item
-  // deletes its children, which have higher indices and are gone by then.
-  for (size_t i = m_items.size(); i-- > 0;) {
-    if (tree.items[i].removed && m_items[i] != nullptr) {
-      delete m_items[i];
-      m_items[i] = nullptr;
+  // Until a look at the model finds nothing new: changes made while an
+  // earlier one was being shown come after it.
+  bool upToDate = false;
+  while (!upToDate && inTime()) {
+    if (!m_showing) {
+      upToDate = !TakeChanges();
+    }
+    while (inTime() && AddNextRun()) {
+    }
+    if (m_addedDone == m_changes.added.size()) {
+      while (inTime() && SetNextStates()) {
+      }
+      m_showing = m_statesDone < m_changes.states.size();
     }
   }
-  for (size_t i = 0; i < tree.items.size(); ++i) {
-    const FolderTreeItem& item = tree.items[i];
-    if (item.removed) {
-      continue;
-    }
-    QTreeWidgetItem*& shown = m_items[i];
-    if (shown == nullptr) {
-      const bool top = item.parent < 0 || static_cast<size_t>(item.parent) >= i;
-      QTreeWidgetItem* parent = top ? nullptr : m_items[static_cast<size_t>(item.parent)];
-      shown = parent == nullptr ? new QTreeWidgetItem(m_widget) : new QTreeWidgetItem(parent);
-      shown->setData(0, kIndexRole, static_cast<int>(i));
-      shown->setFlags(shown->flags() | Qt::ItemIsUserCheckable);
-      shown->setText(0, ItemText(item.textUtf16));
-      shown->setIcon(0, RemoteTreeImage(item.image));
-    }
-    const Qt::CheckState state = item.checked ? Qt::Checked : Qt::Unchecked;
-    if (shown->data(0, Qt::CheckStateRole).isNull() || shown->checkState(0) != state) {
-      shown->setCheckState(0, state);
+  if (!m_showing) {
+    // The model's current item now: the user may have chosen another while
+    // this redraw went on.
+    const auto found = m_shown.find(m_model.Current());
+    QTreeWidgetItem* current = found == m_shown.end() ? nullptr : found->second;
+    if (m_widget->currentItem() != current) {
+      m_widget->setCurrentItem(current);
     }
   }
-  // Expansion once every child is in place.
-  for (size_t i = 0; i < tree.items.size(); ++i) {
-    if (m_items[i] != nullptr && m_items[i]->isExpanded() != tree.items[i].expanded) {
-      m_items[i]->setExpanded(tree.items[i].expanded);
-    }
-  }
-  QTreeWidgetItem* current = tree.current >= 0 && static_cast<size_t>(tree.current) < m_items.size()
-                                 ? m_items[static_cast<size_t>(tree.current)]
-                                 : nullptr;
-  if (m_widget->currentItem() != current) {
-    m_widget->setCurrentItem(current);
+  while (inTime() && DeleteSomeDiscarded()) {
   }
   m_applying = false;
+  return upToDate && !m_showing && m_discarded.empty();
+}
+
+bool RemoteTreeView::TakeChanges() {
+  m_changes = m_model.TakeChanges(m_listenerId);
+  m_showing = true;
+  m_addedDone = 0;
+  m_statesDone = 0;
+  if (m_changes.reset || m_changes.generation != m_generation) {
+    Discard(nullptr);
+    m_shown.clear();
+    m_mayBeExpanded.clear();
+    m_generation = m_changes.generation;
+  }
+  for (int folder : m_changes.emptied) {
+    const auto found = m_shown.find(folder);
+    if (found != m_shown.end()) {
+      Discard(found->second);
+    }
+  }
+  // An added item opens once its children are in place.
+  for (const auto& [index, item] : m_changes.added) {
+    if (item.expanded) {
+      m_changes.states.push_back({index, item.checked, true});
+    }
+  }
+  return m_changes.reset || !m_changes.emptied.empty() || !m_changes.added.empty() ||
+         !m_changes.states.empty();
+}
+
+void RemoteTreeView::Discard(QTreeWidgetItem* item) {
+  const QList<QTreeWidgetItem*> taken =
+      (item == nullptr ? m_widget->invisibleRootItem() : item)->takeChildren();
+  std::vector<QTreeWidgetItem*> below(taken.begin(), taken.end());
+  m_discarded.insert(m_discarded.end(), below.begin(), below.end());
+  if (item == nullptr) {
+    return;  // every shown item goes: the caller forgets them all at once
+  }
+  while (!below.empty()) {
+    QTreeWidgetItem* at = below.back();
+    below.pop_back();
+    m_shown.erase(IndexOf(at));
+    m_mayBeExpanded.erase(IndexOf(at));
+    for (int i = 0; i < at->childCount(); ++i) {
+      below.push_back(at->child(i));
+    }
+  }
+}
+
+std::size_t RemoteTreeView::RunLength() const {
+  return m_stepLength == 0 ? kRunLength : std::min(kRunLength, m_stepLength);
+}
+
+bool RemoteTreeView::AddNextRun() {
+  const auto& added = m_changes.added;
+  if (m_addedDone >= added.size()) {
+    return false;
+  }
+  const int parent = added[m_addedDone].second.parent;
+  const auto found = parent < added[m_addedDone].first ? m_shown.find(parent) : m_shown.end();
+  QTreeWidgetItem* parentItem =
+      found == m_shown.end() ? m_widget->invisibleRootItem() : found->second;
+  QList<QTreeWidgetItem*> run;
+  std::size_t at = m_addedDone;
+  for (; at < added.size() && static_cast<std::size_t>(run.size()) < RunLength() &&
+         added[at].second.parent == parent;
+       ++at) {
+    const auto& [index, item] = added[at];
+    // Filled while it is outside the widget: no signal, no repaint.
+    auto* shown = new QTreeWidgetItem;
+    shown->setData(0, kIndexRole, index);
+    shown->setFlags(shown->flags() | Qt::ItemIsUserCheckable);
+    shown->setText(0, ItemText(item.textUtf16));
+    shown->setIcon(0, RemoteTreeImage(item.image));
+    shown->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+    m_shown[index] = shown;
+    run.append(shown);
+  }
+  parentItem->addChildren(run);
+  m_stepDone += static_cast<std::size_t>(run.size());
+  m_addedDone = at;
+  return true;
+}
+
+bool RemoteTreeView::SetNextStates() {
+  const auto& states = m_changes.states;
+  if (m_statesDone >= states.size()) {
+    return false;
+  }
+  const std::size_t end = std::min(states.size(), m_statesDone + RunLength());
+  std::vector<std::pair<QTreeWidgetItem*, bool>> expansions;
+  {
+    // One repaint for the run instead of a change signal and a repaint per
+    // item.
+    const QSignalBlocker quiet(m_widget->model());
+    for (std::size_t i = m_statesDone; i < end; ++i) {
+      const auto found = m_shown.find(states[i].index);
+      if (found == m_shown.end()) {
+        continue;
+      }
+      QTreeWidgetItem* item = found->second;
+      const Qt::CheckState state = states[i].checked ? Qt::Checked : Qt::Unchecked;
+      if (item->checkState(0) != state) {
+        item->setCheckState(0, state);
+      }
+      // Asking the widget for an item's expansion looks the item up among
+      // its siblings: only items that are or may be expanded are asked.
+      const bool mayBeExpanded = states[i].expanded || m_mayBeExpanded.count(states[i].index) > 0;
+      if (mayBeExpanded && item->isExpanded() != states[i].expanded) {
+        expansions.emplace_back(item, states[i].expanded);
+      }
+    }
+  }
+  m_widget->viewport()->update();
+  for (const auto& [item, expanded] : expansions) {
+    item->setExpanded(expanded);
+  }
+  m_stepDone += end - m_statesDone;
+  m_statesDone = end;
+  return true;
+}
+
+bool RemoteTreeView::DeleteSomeDiscarded() {
+  if (m_discarded.empty()) {
+    return false;
+  }
+  for (std::size_t n = 0; n < kRunLength && !m_discarded.empty(); ++n) {
+    QTreeWidgetItem* item = m_discarded.back();
+    m_discarded.pop_back();
+    // Its children go one by one too, so that a big folder is no big step.
+    const QList<QTreeWidgetItem*> children = item->takeChildren();
+    m_discarded.insert(m_discarded.end(), children.begin(), children.end());
+    delete item;
+  }
+  return true;
 }
 
 bool RemoteTreeView::eventFilter(QObject* watched, QEvent* event) {

@@ -52,26 +52,22 @@ namespace {
 std::string BuildNodePath(int& isFolder, int index,
                           std::string (*convert)(std::string_view utf16)) {
   isFolder = 0;
-  const FolderTreeSnapshot tree = GetFolderTree().Snapshot();
-  const int item = index < 1 ? tree.current : index;
-  const auto exists = [&tree](int i) {
-    return i >= 0 && i < static_cast<int>(tree.items.size()) &&
-           !tree.items[static_cast<size_t>(i)].removed;
-  };
-  if (!exists(item)) {
+  const std::vector<FolderTreeItem> lineage =
+      GetFolderTree().Lineage(index < 1 ? GetFolderTree().Current() : index);
+  if (lineage.empty()) {
     return {};
   }
-  const FolderTreeItem& found = tree.items[static_cast<size_t>(item)];
-  if (found.data == kRootItemData) {
+  if (lineage.front().data == kRootItemData) {
     isFolder = 1;
     return "/";
   }
-  isFolder = found.data == kFolderItemData ? 1 : 0;
+  isFolder = lineage.front().data == kFolderItemData ? 1 : 0;
   std::string path;
-  // Parents always have smaller indices, so the walk up ends.
-  for (int i = item; exists(i) && tree.items[static_cast<size_t>(i)].data != kRootItemData;
-       i = tree.items[static_cast<size_t>(i)].parent) {
-    path = "/" + convert(tree.items[static_cast<size_t>(i)].textUtf16) + path;
+  for (const FolderTreeItem& level : lineage) {
+    if (level.data == kRootItemData) {
+      break;
+    }
+    path = "/" + convert(level.textUtf16) + path;
   }
   return path;
 }

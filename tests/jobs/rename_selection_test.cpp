@@ -18,7 +18,7 @@ class RenameSelectionTest : public ::testing::Test {
   void SetUp() override { m_root = AddTreeRoot(); }
   void TearDown() override { GetFolderTree().Clear(); }
   static RenameSelection Collect(bool tickedItems) {
-    return CollectRenameSelection(GetFolderTree().Items(), tickedItems);
+    return CollectRenameSelection(GetFolderTree().LiveItems(), tickedItems);
   }
   int m_root = 0;
 };
@@ -81,6 +81,22 @@ TEST_F(RenameSelectionTest, RemovedItemsAreNotSelected) {
   Tick(AddTreePath("/a/b/"));
   GetFolderTree().RemoveChildren(folder);
   EXPECT_TRUE(Collect(false).entries.empty());
+}
+
+// A folder emptied and listed again gives its entries anew after everything
+// listed meanwhile: the selection takes the items in the order they were
+// listed, each with its path.
+TEST_F(RenameSelectionTest, EntriesListedAgainComeAfterThoseListedMeanwhile) {
+  const int a = AddTreePath("/a/");
+  Tick(AddTreeItem(a, u"x.txt", 0));
+  const int b = AddTreePath("/b/");
+  Tick(AddTreeItem(b, u"y.txt", 0));
+  GetFolderTree().RemoveChildren(a);
+  Tick(AddTreeItem(a, u"z.txt", 0));
+  Tick(AddTreeItem(a, u"x.txt", 0));
+  Tick(AddTreeItem(b, u"w.txt", 0));
+  EXPECT_EQ(Collect(true).entries,
+            (TextArray{"文件/b/y.txt", "文件/a/z.txt", "文件/a/x.txt", "文件/b/w.txt"}));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <map>
 #include <thread>
 
 #include "foundation/text_encodings.h"
@@ -45,6 +48,40 @@ class RemoteTreeViewTest : public ::testing::Test {
     return shown;
   }
   QTreeWidgetItem* ItemNamed(const QString& text) const { return TreeItemNamed(m_widget, text); }
+  int ShownCount() const {
+    int count = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&m_widget)); *it != nullptr; ++it) {
+      ++count;
+    }
+    return count;
+  }
+  // Model index -> tick as the widget shows it.
+  std::map<int, bool> ShownTicks() const {
+    std::map<int, bool> ticks;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&m_widget)); *it != nullptr; ++it) {
+      ticks[(*it)->data(0, Qt::UserRole).toInt()] = (*it)->checkState(0) == Qt::Checked;
+    }
+    return ticks;
+  }
+  std::map<int, bool> ModelTicks() const {
+    std::map<int, bool> ticks;
+    for (const auto& [index, item] : m_model.LiveItems()) {
+      ticks[index] = item.checked;
+    }
+    return ticks;
+  }
+  // Adds `count` entries below `folder` on a worker, as a listing does, and
+  // opens the folder.
+  void ListEntries(int folder, int count) {
+    std::thread listing([this, folder, count] {
+      for (int i = 0; i < count; ++i) {
+        m_model.Add(folder, Utf16(u"文件 " + std::u16string(1, char16_t(u'A' + i % 26)) + u".txt"),
+                    13, i % 50 == 7 ? kFolderItemData : kFileItemData);
+      }
+      m_model.Expand(folder);
+    });
+    listing.join();
+  }
 
   FolderTreeModel m_model;
   QTreeWidget m_widget;
@@ -124,6 +161,70 @@ TEST_F(RemoteTreeViewTest, TheUsersTicksExpansionsAndChoiceReachTheModel) {
                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
   QCoreApplication::sendEvent(m_widget.viewport(), &pressEmpty);
   EXPECT_EQ(m_model.Current(), -1);
+}
+
+// A folder listed and emptied ten times: the model holds only the items the
+// widget shows, and no more room after the tenth time than after the first.
+TEST_F(RemoteTreeViewTest, ListingAndEmptyingTenTimesHoldsOnlyWhatIsShown) {
+  const int folder = m_model.Add(0, Utf16(u"큰 폴더"), kFolderImage, kFolderItemData);
+  m_model.Expand(0);
+  int roomAfterFirst = 0;
+  for (int cycle = 0; cycle < 10; ++cycle) {
+    ListEntries(folder, 2500);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 2502; })) << cycle;
+    EXPECT_EQ(m_model.Count(), 2502);
+    EXPECT_EQ(ShownTicks(), ModelTicks());
+    m_model.SetExpanded(folder, false);
+    m_model.RemoveChildren(folder);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 2; })) << cycle;
+    EXPECT_EQ(m_model.Count(), 2);
+    EXPECT_EQ(m_model.LiveItems().size(), 2u);
+    if (cycle == 0) {
+      roomAfterFirst = m_model.HeldRoom();
+    }
+    EXPECT_LE(m_model.HeldRoom(), roomAfterFirst) << cycle;
+  }
+}
+
+// A redraw too big for one step goes on over several turns of the event loop.
+// What the user does meanwhile stays (ticks, the chosen item), and the widget
+// ends as the model.
+TEST_F(RemoteTreeViewTest, ARedrawInStepsKeepsWhatTheUserDidMeanwhile) {
+  m_view.SetStepLength(100);
+  const int folder = m_model.Add(0, Utf16(u"docs"), kFolderImage, kFolderItemData);
+  m_model.Expand(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 2; }));
+  ListEntries(folder, 1000);
+  QCoreApplication::processEvents();
+  ASSERT_GT(ShownCount(), 3);
+  ASSERT_LT(ShownCount(), 1002);  // the rest comes in later steps
+  QTreeWidgetItem* first = m_widget.topLevelItem(0)->child(0)->child(0);
+  QTreeWidgetItem* second = m_widget.topLevelItem(0)->child(0)->child(1);
+  const int firstIndex = first->data(0, Qt::UserRole).toInt();
+  const int secondIndex = second->data(0, Qt::UserRole).toInt();
+  first->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(m_model.IsChecked(firstIndex));
+  m_model.SetDescendantsChecked(folder, true);  // a tick-all from a worker
+  QCoreApplication::processEvents();
+  first->setCheckState(0, Qt::Unchecked);
+  m_widget.setCurrentItem(second);
+  EXPECT_FALSE(m_model.IsChecked(firstIndex));
+  EXPECT_EQ(m_model.Current(), secondIndex);
+
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return ShownCount() == 1002 && ShownTicks() == ModelTicks() &&
+           second->checkState(0) == Qt::Checked;
+  })) << ShownCount();
+  for (int i = 0; i < 30; ++i) {
+    QCoreApplication::processEvents();  // nothing left to redraw changes it back
+  }
+  EXPECT_EQ(ShownTicks(), ModelTicks());
+  const std::map<int, bool> ticks = ShownTicks();
+  EXPECT_EQ(std::count_if(ticks.begin(), ticks.end(), [](const auto& tick) { return tick.second; }),
+            999);
+  EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(m_widget.currentItem(), second);
+  EXPECT_EQ(m_model.Current(), secondIndex);
 }
 
 }  // namespace

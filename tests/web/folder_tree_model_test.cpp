@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "foundation/text_encodings.h"
 #include "web/remote_name_text.h"
@@ -108,6 +109,56 @@ TEST_F(FolderTreeModelTest, ListenersHearEveryChangeOnTheChangingThreadOutsideTh
   m_tree.RemoveChangeListener(id);
   m_tree.Clear();
   EXPECT_EQ(calls.load(), 4);
+}
+
+// What a listener takes: everything at its first look, then each item whose
+// tick or expansion changed once with its state now, the new items with their
+// state, the emptied folders, and everything afresh after Clear.
+TEST_F(FolderTreeModelTest, AListenerTakesEachChangeOnceWithTheStateItHasNow) {
+  const int id = m_tree.AddChangeListener([] {});
+  const FolderTreeChanges first = m_tree.TakeChanges(id);
+  EXPECT_TRUE(first.reset);
+  ASSERT_EQ(first.added.size(), 6u);
+  EXPECT_EQ(first.added[3].first, 3);
+  EXPECT_EQ(Utf16ToText(first.added[3].second.textUtf16), "a b.mp4");
+
+  const FolderTreeChanges none = m_tree.TakeChanges(id);
+  EXPECT_FALSE(none.reset);
+  EXPECT_TRUE(none.added.empty() && none.states.empty() && none.emptied.empty());
+
+  m_tree.SetChecked(4, true);
+  m_tree.SetChecked(4, false);
+  m_tree.SetChecked(4, true);
+  m_tree.SetChecked(3, true);
+  m_tree.Expand(5);
+  m_tree.SetCurrent(5);
+  const int added = m_tree.Add(5, U16("new.txt"), 13, kFileItemData);
+  m_tree.SetChecked(added, true);
+  m_tree.RemoveChildren(2);  // takes item 3 and its change along
+  const FolderTreeChanges next = m_tree.TakeChanges(id);
+  EXPECT_FALSE(next.reset);
+  EXPECT_EQ(next.emptied, (std::vector<int>{2}));
+  ASSERT_EQ(next.added.size(), 1u);
+  EXPECT_EQ(next.added[0].first, added);
+  EXPECT_TRUE(next.added[0].second.checked);
+  std::vector<std::tuple<int, bool, bool>> states;
+  for (const FolderTreeState& state : next.states) {
+    states.emplace_back(state.index, state.checked, state.expanded);
+  }
+  EXPECT_EQ(states, (std::vector<std::tuple<int, bool, bool>>{{4, true, false}, {5, false, true}}));
+  EXPECT_EQ(next.current, 5);
+
+  m_tree.SetChecked(4, false);  // once more after the look: heard again
+  EXPECT_EQ(m_tree.TakeChanges(id).states.size(), 1u);
+
+  m_tree.Clear();
+  m_tree.Add(-1, U16("other的网盘"), kRootImage, kRootItemData);
+  const FolderTreeChanges afresh = m_tree.TakeChanges(id);
+  EXPECT_TRUE(afresh.reset);
+  EXPECT_TRUE(afresh.states.empty() && afresh.emptied.empty());
+  ASSERT_EQ(afresh.added.size(), 1u);
+  EXPECT_EQ(afresh.added[0].first, 0);
+  m_tree.RemoveChangeListener(id);
 }
 
 TEST(FileIconIndexTest, ExtensionTable) {
