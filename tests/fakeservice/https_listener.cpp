@@ -407,6 +407,10 @@ void HttpsListener::Serve(Worker* worker) {
           connection.Finish();
           break;
         }
+      } else if (onConnection > 1) {
+        // The next request came with the last one: busy at once.
+        std::lock_guard lock(m_workersMutex);
+        worker->idle = false;
       }
       RecordedRequest request;
       request.tls = tls;
@@ -438,6 +442,13 @@ void HttpsListener::Serve(Worker* worker) {
       const bool keep = KeepsConnection(head, reply) && !m_stopping;
       switch (reply.fault) {
         case ReplyFault::kNone:
+          if (keep) {
+            // Idle from the moment its reply goes out: a client that has read
+            // the reply finds the connection closable as idle, however late
+            // this thread reaches its wait for the next request.
+            std::lock_guard lock(m_workersMutex);
+            worker->idle = true;
+          }
           if (connection.Write(SerializeReplyHead(reply, keep) + reply.body) && keep) {
             continue;
           }

@@ -342,10 +342,20 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
         break;
       case Operation::kCopy:
         EXPECT_EQ(LogsOfKind(kLogCopied) + LogsOfKind(kLogCopyFailed), "");
-        EXPECT_EQ(box, "复制任务完成。\r\n\r\n未知状态：1（见_未知状态_日志）");
-        EXPECT_EQ(m_ui.desktop.StatusText(1),
-                  "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
-                  "复制任务已完成！！！");
+        if (row.ending == Ending::kStopAfterRefusal || row.ending == Ending::kStopInBusyWait) {
+          // A stopped copy says so, with every count.
+          EXPECT_EQ(box,
+                    "复制任务已停止。\r\n\r\n复制成功：0  失败数：0  重命名数：0  "
+                    "未知状态：1（见_未知状态_日志）");
+          EXPECT_EQ(m_ui.desktop.StatusText(1),
+                    "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
+                    "复制任务已停止。");
+        } else {
+          EXPECT_EQ(box, "复制任务完成。\r\n\r\n未知状态：1（见_未知状态_日志）");
+          EXPECT_EQ(m_ui.desktop.StatusText(1),
+                    "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
+                    "复制任务已完成！！！");
+        }
         EXPECT_EQ(g_copiedCount + g_copyFailedCount + g_copySameNameCount, 0);
         EXPECT_EQ(g_copyUnknownCount.load(), 1);
         // Nothing was ever sent to keep both copies.
