@@ -46,9 +46,10 @@ std::string RefuseFileOperations(const std::string& url, const HttpRequestArgs&)
                                  : detoured.replace(at, s_serviceHost.size(), s_closedHost);
 }
 
-// The archive's steps before its move: the next `s_folderRefusals` tests of
-// the file's sub-folder (kTargetTestRefused) or creations of it
-// (kFolderCreationRefused) go to the closed port, as during an outage.
+// The folder steps before a file operation: the next `s_folderRefusals` tests
+// of the archived file's sub-folder (kTargetTestRefused), creations of it
+// (kFolderCreationRefused) or listings of a copy's target folder
+// (kSubfolderListingRefused) go to the closed port, as during an outage.
 std::atomic<int> s_folderRefusals{0};
 std::string s_folderRefusalMarker;
 
@@ -74,6 +75,7 @@ enum class Fault {
   kRefusedThenMissing,
   kTargetTestRefused,
   kFolderCreationRefused,
+  kSubfolderListingRefused,
 };
 
 class LostRepliesTest : public CopyJobTest {
@@ -94,6 +96,7 @@ class LostRepliesTest : public CopyJobTest {
   }
 
   void Arrange(const std::vector<std::string>& tree) {
+    s_folderRefusals = 0;  // none left over from a row before
     Reset();
     ResetCopyState();
     UseTree(TreeOf(tree));
@@ -364,6 +367,20 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
        unknownBox,
        "复制成功：2  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
        "复制任务已完成！！！"},
+      // More refusals than the listing's attempts: the outage is waited out
+      // and the sub-folder of s1 is a target too.
+      {"copy into every sub-folder, the listing of one refused for a while",
+       Operation::kCopyAllLevels,
+       Fault::kSubfolderListingRefused,
+       true,
+       {"/a/x.txt:1", "/D/s1/t/", "/D/s2/"},
+       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s1/t/x.txt:1", "/D/s2/x.txt:1"},
+       3,
+       "x.txt",
+       "",
+       "",
+       "复制任务完成。",
+       "复制成功：3  失败数：0  重命名数：0  复制任务已完成！！！"},
       {"copy into six first-level folders, every third reply lost",
        Operation::kCopyFirstLevel,
        Fault::kEveryThirdLost,
@@ -458,11 +475,13 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
     } else if (row.fault == Fault::kActedReplyLate) {
       DelayFirstReply(opera);
     } else if (row.fault == Fault::kTargetTestRefused ||
-               row.fault == Fault::kFolderCreationRefused) {
+               row.fault == Fault::kFolderCreationRefused ||
+               row.fault == Fault::kSubfolderListingRefused) {
       s_folderRefusals = 25;
       // The sub-folder's test, not the listing of the folder itself.
-      s_folderRefusalMarker =
-          row.fault == Fault::kTargetTestRefused ? "dir=%2Farc%2F" : "/api/create?";
+      s_folderRefusalMarker = row.fault == Fault::kTargetTestRefused       ? "dir=%2Farc%2F"
+                              : row.fault == Fault::kFolderCreationRefused ? "/api/create?"
+                                                                           : "dir=%2FD%2Fs1&";
     } else {
       s_refusals = 1;
       // What the service answers after the refusal: the item is missing, or
