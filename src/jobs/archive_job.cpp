@@ -22,6 +22,7 @@
 #include "web/remote_tree_paths.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -119,6 +120,35 @@ std::string EncodeEscaped(const std::string& text, bool keepSurrogates) {
   return UrlEncodeBytes(keepSurrogates ? Utf16ToUtf8KeepingSurrogates(units) : Utf16ToUtf8(units));
 }
 
+// The first page of the file's sub-folder (missing: -9), decoded. A
+// connection that never reached the service (refused, no name) is waited out,
+// as the move waits, and is no attempt: the attempts are for the service's
+// answers, so that an outage does not leave the folder unmade. Empty after the
+// attempts or a stop.
+std::string TestTargetFolder(const AccountSession& session, const ListingSortOrder& sort,
+                             const std::string& target) {
+  const auto stopped = [] { return g_archiveStopRequested.load(); };
+  std::string test;
+  for (int attempts = 0; attempts < kTargetTestAttempts && test.empty() && !stopped();) {
+    std::string cookies = session.cookies;
+    int status = 0;
+    bool sent = false;
+    const std::string reply =
+        SendHttpRequest(ListingUrl(sort, 1, target), {.cookies = &cookies,
+                                                      .status = &status,
+                                                      .timeoutSeconds = kListingTimeoutSeconds,
+                                                      .requestSent = &sent});
+    if (reply.empty() && !sent) {
+      PauseAfterConnectionFailure(status, stopped);
+      PumpMessages();
+      continue;
+    }
+    ++attempts;
+    test = UnescapeToText(reply);
+  }
+  return test;
+}
+
 // One file of the folder into its sub-folder; moves of unknown outcome go to
 // the "_未知状态_" log of `logStamp`.
 void ArchiveFile(const AccountSession& session, const std::string& folder,
@@ -139,10 +169,7 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
       encodedFolder + (escaped ? EncodeEscaped(subfolder, false) : UrlEncodeText(subfolder));
   ShowArchivingInto(counts, escaped ? CutUtf16AtNul(DecodeUnicodeEscapes(subfolder))
                                     : TextToUtf16(subfolder, true));
-  std::string test;
-  for (int attempt = 1; attempt <= kTargetTestAttempts && test.empty(); ++attempt) {
-    test = UnescapeToText(Get(session, ListingUrl(sort, 1, target)));
-  }
+  const std::string test = TestTargetFolder(session, sort, target);
   if (ReplyHolds(test, "errno\":-9,\"request_id")) {
     CreateRemoteFolder(session, target);
   }

@@ -140,16 +140,26 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
       "/api/create?a=commit&channel=chunlei&web=1&app_id=250528&bdstoken=" + session.bdstoken +
       "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
   const std::string body = "path=" + encodedFolder + "&isdir=1&block_list=%5B%5D";
-  std::string reply;
-  for (int attempt = 1; attempt <= kCreateAttempts && !ArchiveStopRequested(); ++attempt) {
+  // Only sends that reached the service count: an outage is waited out.
+  for (int attempts = 0; attempts < kCreateAttempts && !ArchiveStopRequested();) {
     std::string cookies = session.cookies;
-    reply = SendHttpRequest(url, {.method = kHttpPost,
-                                  .body = body,
-                                  .cookies = &cookies,
-                                  .stopFlag = &g_archiveBoundPassed});
+    int status = 0;
+    bool sent = false;
+    const std::string reply = SendHttpRequest(url, {.method = kHttpPost,
+                                                    .body = body,
+                                                    .cookies = &cookies,
+                                                    .status = &status,
+                                                    .stopFlag = &g_archiveBoundPassed,
+                                                    .requestSent = &sent});
     if (ConfirmsNewFolder(reply)) {
       return true;
     }
+    if (reply.empty() && !sent) {
+      PauseAfterConnectionFailure(status, ArchiveStopRequested);
+      PumpMessages();
+      continue;
+    }
+    ++attempts;
     WaitPumpingMessages(kCreateRetryWaitMs, kWaitMilliseconds, ArchiveStopRequested);
   }
   return false;

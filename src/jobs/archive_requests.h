@@ -17,7 +17,9 @@ extern std::atomic<bool> g_archiveStopRequested;
 extern std::atomic<bool> g_archiveBoundPassed;
 
 // Makes the remote folder `encodedFolder`, up to ten attempts 500 ms apart
-// until the service confirms it. True when the last reply confirms a new
+// until the service confirms it; a connection that never reached the service
+// (refused, no name) is no attempt, and is tried again after a short pause
+// until the service answers or the job stops. True when the last reply confirms a new
 // folder: it holds `"errno":0` and `"isdir":1` (wherever the service puts
 // them in the reply).
 bool CreateRemoteFolder(const AccountSession& session, const std::string& encodedFolder);

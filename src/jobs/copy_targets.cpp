@@ -22,6 +22,7 @@
 #include "web/remote_name_text.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -120,20 +121,32 @@ bool ListSubfolders(const AccountSession& session, const std::string& encodedFol
   const std::string logId = MakeLogIdFromCookies(session.cookies);
   for (int page = 1;; ++page) {
     std::string reply;
-    for (int attempt = 1; attempt <= kListingAttempts; ++attempt) {
+    // Only listings that reached the service count: a connection refused or
+    // not resolved is waited out, so an outage leaves no folder unlisted.
+    for (int attempts = 0; attempts < kListingAttempts;) {
       if (CopyStopRequested()) {
         return true;
       }
       std::string cookies = session.cookies;
       std::string headers = FillRequestHeaderTemplate(0);
+      int status = 0;
+      bool sent = false;
       reply = SendHttpRequest(ListingUrl(encodedFolder, page, logId),
                               {.cookies = &cookies,
                                .headers = &headers,
+                               .status = &status,
                                .timeoutSeconds = kListingTimeoutSeconds,
-                               .stopFlag = &g_copyStopRequested});
+                               .stopFlag = &g_copyStopRequested,
+                               .requestSent = &sent});
       if (ReplyHolds(reply, "errno")) {
         break;
       }
+      if (reply.empty() && !sent) {
+        PauseAfterConnectionFailure(status, CopyStopRequested);
+        PumpMessages();
+        continue;
+      }
+      ++attempts;
       Wait(kListingRetryWaitMs);
     }
     if (!ReplyHolds(reply, "{\"errno\":0,")) {

@@ -29,7 +29,9 @@ struct SubfolderEntry {
 
 // Replaces `entries` with every sub-folder of the folder `encodedFolder`
 // (percent-encoded), page after page of 100. Each page is asked up to ten
-// times, 300 ms apart, until the reply holds "errno". Returns false when a
+// times, 300 ms apart, until the reply holds "errno"; a connection that never
+// reached the service (refused, no name) is no attempt and is tried again
+// after a short pause until the service answers or the copy stops. Returns false when a
 // page's last reply does not hold `{"errno":0,` (the folder could not be
 // listed), leaving that reply in *lastReply; true when the stop flag ended
 // the listing.

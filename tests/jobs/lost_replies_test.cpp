@@ -46,10 +46,37 @@ std::string RefuseFileOperations(const std::string& url, const HttpRequestArgs&)
                                  : detoured.replace(at, s_serviceHost.size(), s_closedHost);
 }
 
+// The folder steps before a file operation: the next `s_folderRefusals` tests
+// of the archived file's sub-folder (kTargetTestRefused), creations of it
+// (kFolderCreationRefused) or listings of a copy's target folder
+// (kSubfolderListingRefused) go to the closed port, as during an outage.
+std::atomic<int> s_folderRefusals{0};
+std::string s_folderRefusalMarker;
+
+std::string RefuseFileOperationsAndFolderSteps(const std::string& url,
+                                               const HttpRequestArgs& args) {
+  if (s_folderRefusals.load() > 0 && url.find(s_folderRefusalMarker) != std::string::npos) {
+    --s_folderRefusals;
+    std::string detoured = url;
+    const size_t at = detoured.find(s_serviceHost);
+    return at == std::string::npos ? std::string()
+                                   : detoured.replace(at, s_serviceHost.size(), s_closedHost);
+  }
+  return RefuseFileOperations(url, args);
+}
+
 enum class Operation { kBatch, kRename, kDelete, kCopy, kCopyFirstLevel, kCopyAllLevels, kArchive };
 // kEveryThirdLost: every third file operation acts and its reply is lost, as
 // the emulator's "--lose-replies 3" does.
-enum class Fault { kActedReplyLost, kEveryThirdLost, kActedReplyLate, kRefusedThenMissing };
+enum class Fault {
+  kActedReplyLost,
+  kEveryThirdLost,
+  kActedReplyLate,
+  kRefusedThenMissing,
+  kTargetTestRefused,
+  kFolderCreationRefused,
+  kSubfolderListingRefused,
+};
 
 class LostRepliesTest : public CopyJobTest {
  protected:
@@ -58,16 +85,18 @@ class LostRepliesTest : public CopyJobTest {
     s_serviceHost = Service().Host();
     s_closedHost = "127.0.0.1:" + std::to_string(m_closed.Port());
     ASSERT_NE(m_closed.Port(), 0);
-    SetHttpRequestDetourForTesting(&RefuseFileOperations);
+    SetHttpRequestDetourForTesting(&RefuseFileOperationsAndFolderSteps);
   }
   void TearDown() override {
     SetHttpRequestDetourForTesting(nullptr);
     SetHttpSecondMsForTesting(1000);
     s_refusals = 0;
+    s_folderRefusals = 0;
     CopyJobTest::TearDown();
   }
 
   void Arrange(const std::vector<std::string>& tree) {
+    s_folderRefusals = 0;  // none left over from a row before
     Reset();
     ResetCopyState();
     UseTree(TreeOf(tree));
@@ -167,6 +196,8 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
   const std::string copyUnknown =
       "复制成功：0  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  复制任务已完成！！！";
   const std::string unknownBox = "复制任务完成。\r\n\r\n未知状态：1（见_未知状态_日志）";
+  const std::string archivedBox = "归档处理已完成。\r\n\r\n归档成功数量：1   归档失败数量：0";
+  const std::string archivedLine = "归档成功数量：1   归档失败数量：0         归档处理已完成。";
   const Row rows[] = {
       {"rename batch, acted and reply lost",
        Operation::kBatch,
@@ -326,6 +357,20 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
        unknownBox,
        "复制成功：2  失败数：0  重命名数：0  未知状态：1（见_未知状态_日志）  "
        "复制任务已完成！！！"},
+      // More refusals than the listing's attempts: the outage is waited out
+      // and the sub-folder of s1 is a target too.
+      {"copy into every sub-folder, the listing of one refused for a while",
+       Operation::kCopyAllLevels,
+       Fault::kSubfolderListingRefused,
+       true,
+       {"/a/x.txt:1", "/D/s1/t/", "/D/s2/"},
+       {"/a/x.txt:1", "/D/s1/x.txt:1", "/D/s1/t/x.txt:1", "/D/s2/x.txt:1"},
+       3,
+       "x.txt",
+       "",
+       "",
+       "复制任务完成。",
+       "复制成功：3  失败数：0  重命名数：0  复制任务已完成！！！"},
       {"copy into six first-level folders, every third reply lost",
        Operation::kCopyFirstLevel,
        Fault::kEveryThirdLost,
@@ -366,6 +411,32 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
        "",
        "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：1",
        "归档成功数量：0   归档失败数量：1         归档处理已完成。"},
+      // More refusals than the steps' attempts: the outage is waited out,
+      // the folder made and the file moved into it.
+      {"archive, the sub-folder's test refused for a while",
+       Operation::kArchive,
+       Fault::kTargetTestRefused,
+       true,
+       {"/arc/a.txt:1"},
+       {"/arc/a/a.txt:1"},
+       1,
+       "",
+       "",
+       "",
+       archivedBox,
+       archivedLine},
+      {"archive, the sub-folder's creation refused for a while",
+       Operation::kArchive,
+       Fault::kFolderCreationRefused,
+       true,
+       {"/arc/a.txt:1"},
+       {"/arc/a/a.txt:1"},
+       1,
+       "",
+       "",
+       "",
+       archivedBox,
+       archivedLine},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -393,6 +464,14 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
       Service().Faults().Add(lost);
     } else if (row.fault == Fault::kActedReplyLate) {
       DelayFirstReply(opera);
+    } else if (row.fault == Fault::kTargetTestRefused ||
+               row.fault == Fault::kFolderCreationRefused ||
+               row.fault == Fault::kSubfolderListingRefused) {
+      s_folderRefusals = 25;
+      // The sub-folder's test, not the listing of the folder itself.
+      s_folderRefusalMarker = row.fault == Fault::kTargetTestRefused       ? "dir=%2Farc%2F"
+                              : row.fault == Fault::kFolderCreationRefused ? "/api/create?"
+                                                                           : "dir=%2FD%2Fs1&";
     } else {
       s_refusals = 1;
       // What the service answers after the refusal: the item is missing, or
@@ -423,6 +502,7 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
     EXPECT_EQ(Tree(), TreeOf(row.after));
     EXPECT_EQ(Posts(opera).size(), row.posts);
     EXPECT_EQ(s_refusals.load(), 0);
+    EXPECT_EQ(s_folderRefusals.load(), 0);
     std::string done;
     std::string failed;
     std::string unknown;
