@@ -252,6 +252,19 @@ def frame_function(frame):
 
 
 _system_library_names = None
+_linker_folders = None
+
+
+def linker_folders():
+    """The system's library folders and the folders right below them."""
+    global _linker_folders
+    if _linker_folders is None:
+        _linker_folders = []
+        for folder in SYSTEM_LIBRARY_FOLDERS:
+            if os.path.isdir(folder):
+                _linker_folders.append(folder)
+                _linker_folders += [entry.path for entry in os.scandir(folder) if entry.is_dir()]
+    return _linker_folders
 
 
 def is_system_module(module):
@@ -265,6 +278,11 @@ def is_system_module(module):
         return True
     if module.startswith("/"):
         return module.startswith(SYSTEM_LIBRARY_FOLDERS)
+    # Most are in the linker's folders (the system's library folders and
+    # their architecture's folder below them): looked up there first, as
+    # walking every folder takes long on a busy machine.
+    if any(os.path.isfile(os.path.join(folder, module)) for folder in linker_folders()):
+        return True
     if _system_library_names is None:
         _system_library_names = set()
         for folder in SYSTEM_LIBRARY_FOLDERS:
