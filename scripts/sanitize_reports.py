@@ -33,12 +33,24 @@ when code of ours touched what it reports, or when that cannot be told:
   bookkeeping has on every stack it makes on our thread: they say nothing
   about what was touched, and its stacks end inside it (it is built without
   unwind tables);
+- a leak whose allocation stack, below the frames of --libraries, reaches a
+  frame of ours or one that cannot be told before any frame that is not
+  theirs, Qt's or a system library's: the engine made it for code of ours,
+  which keeps it (an object of its API whose destructor never runs); the
+  start of a thread or of the program there says nothing;
 - no stack of it holds a frame of those libraries at all: it is not theirs.
+With --thread-libraries (the browser engine, under ThreadSanitizer) a thread
+leak passes when its creation stack reaches a frame of those libraries with
+no frame of ours, and none that cannot be told, above it: a thread the
+engine started and never joined, whatever called the engine. Every other
+thread leak, and every other report of that run, fails.
 Every other report (a memory error, a crash, undefined behaviour: each
 "ERROR:" header of any of the sanitizers and each "runtime error:") fails the
 run.
 
-With --gtest-results FOLDER and --programs, every listed test program must
+With --gtest-results FOLDER and --programs, the run fails when it listed no
+program (its pattern matched none: --expect names that "no-test-program"),
+and every listed test program must
 have written its result file there (GTEST_OUTPUT): one that did not ended
 before its summary (a crash the options let end with status 0) and fails. So
 does a program whose result file holds no test that ran, and a skipped test
