@@ -35,6 +35,10 @@ std::string Units(const std::string& text) {
   return CutUtf16AtNul(RemoteNameUtf16(text));
 }
 
+bool HoldsSlash(const std::string& units) {
+  return LeBytesToUtf16(units).find(u'/') != std::u16string::npos;
+}
+
 // A new name as the rename bodies send it: a name in plain text has its
 // apostrophes written as U+2019.
 std::string NewNameUnits(const std::string& text) {
@@ -69,8 +73,11 @@ void CheckBodies(const std::string& name) {
   const std::string source = "/d/" + name;
   const std::string folder = "/t/" + name;
   const std::string newName = "n" + name;
-  // The copy makes doubled slashes of its paths single: names without "/".
-  if (name.find('/') == std::string::npos) {
+  // The copy makes doubled slashes of its paths single and names an item by
+  // what follows the last "/" of its path: names that hold no "/", in their
+  // text or in what their notation writes ("\u002F", or "\u2F" and two more
+  // characters, which the decoder reads as "/" as earlier versions did).
+  if (!HoldsSlash(Units(name))) {
     const JsonDocument copy = ListOfBody(
         "copy", BuildCopyBody({source, "/d/x.txt"}, EncodeRemoteNameForJson(folder), false));
     CheckCount("copy items", copy, 2);

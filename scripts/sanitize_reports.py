@@ -33,12 +33,24 @@ when code of ours touched what it reports, or when that cannot be told:
   bookkeeping has on every stack it makes on our thread: they say nothing
   about what was touched, and its stacks end inside it (it is built without
   unwind tables);
+- a leak whose allocation stack, below the frames of --libraries, reaches a
+  frame of ours or one that cannot be told before any frame that is not
+  theirs, Qt's or a system library's: the engine made it for code of ours,
+  which keeps it (an object of its API whose destructor never runs); the
+  start of a thread or of the program there says nothing;
 - no stack of it holds a frame of those libraries at all: it is not theirs.
+With --thread-libraries (the browser engine, under ThreadSanitizer) a thread
+leak passes when its creation stack reaches a frame of those libraries with
+no frame of ours, and none that cannot be told, above it: a thread the
+engine started and never joined, whatever called the engine. Every other
+thread leak, and every other report of that run, fails.
 Every other report (a memory error, a crash, undefined behaviour: each
 "ERROR:" header of any of the sanitizers and each "runtime error:") fails the
 run.
 
-With --gtest-results FOLDER and --programs, every listed test program must
+With --gtest-results FOLDER and --programs, the run fails when it listed no
+program (its pattern matched none: --expect names that "no-test-program"),
+and every listed test program must
 have written its result file there (GTEST_OUTPUT): one that did not ended
 before its summary (a crash the options let end with status 0) and fails. So
 does a program whose result file holds no test that ran, and a skipped test
@@ -85,6 +97,9 @@ SYSTEM_LIBRARY_FOLDERS = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/")
 SYSTEM_MODULES = ("linux-vdso.so.1", "[vdso]")
 # Qt's libraries and plugins, the browser engine's library among them.
 QT_MODULE = re.compile(r"(^|/)libQt6|/qt6/plugins/")
+# The name a run that matched no test program fails under (--expect names it
+# too).
+NO_PROGRAM = "no-test-program"
 # Functions at the bottom of a whole stack: the program's entry, a thread's
 # start.
 ENTRY_FUNCTION = re.compile(r"^(main|_start|__libc_start_main(_impl)?|__libc_start_call_main|start_thread|(__GI_)?_*clone3?)$")
@@ -249,6 +264,19 @@ def frame_function(frame):
 
 
 _system_library_names = None
+_linker_folders = None
+
+
+def linker_folders():
+    """The system's library folders and the folders right below them."""
+    global _linker_folders
+    if _linker_folders is None:
+        _linker_folders = []
+        for folder in SYSTEM_LIBRARY_FOLDERS:
+            if os.path.isdir(folder):
+                _linker_folders.append(folder)
+                _linker_folders += [entry.path for entry in os.scandir(folder) if entry.is_dir()]
+    return _linker_folders
 
 
 def is_system_module(module):
@@ -262,6 +290,11 @@ def is_system_module(module):
         return True
     if module.startswith("/"):
         return module.startswith(SYSTEM_LIBRARY_FOLDERS)
+    # Most are in the linker's folders (the system's library folders and
+    # their architecture's folder below them): looked up there first, as
+    # walking every folder takes long on a busy machine.
+    if any(os.path.isfile(os.path.join(folder, module)) for folder in linker_folders()):
+        return True
     if _system_library_names is None:
         _system_library_names = set()
         for folder in SYSTEM_LIBRARY_FOLDERS:
@@ -299,17 +332,42 @@ def leaf_caller_verdict(frames, our_folders):
     return "cut", None
 
 
-def stack_verdict(frames, our_folders, libraries, leaf_libraries):
+def library_caller_verdict(frames, our_folders, libraries):
+    """Follows an allocation stack below a frame of --libraries (the engine)
+    to the code it allocated for: frames of those libraries, of Qt and of the
+    system's libraries are theirs. ("ours", frame) or ("unknown", frame) at
+    the first other frame, when it is ours or cannot be told; ("library",
+    None) when the stack ends first or reaches the start of a thread or of
+    the program."""
+    for frame in frames:
+        if frame_is_entry(frame):
+            return "library", None
+        if frame_library(frame, libraries) or frame_is_qt(frame):
+            continue
+        if frame_is_ours(frame, our_folders):
+            return "ours", frame
+        if frame_cannot_be_told(frame):
+            return "unknown", frame
+    return "library", None
+
+
+def stack_verdict(frames, our_folders, libraries, leaf_libraries, allocation=False):
     """Walks a stack from its top down to the first frame of the libraries:
     ("ours", frame) at a frame of ours, ("unknown", frame) at a frame that
     cannot be told, ("library", frame) at a frame of --libraries, (None, None)
     when the stack ends first. From a frame of the leaf libraries it goes on
     to what called them (leaf_caller_verdict); ("cut", frame) when the stack
-    ends before that."""
+    ends before that. For a leak's allocation (`allocation`) it goes on below
+    a frame of --libraries too (library_caller_verdict): what the engine
+    makes for our code and we keep is ours."""
     for at, frame in enumerate(frames):
         if frame_is_ours(frame, our_folders):
             return "ours", frame
         if frame_library(frame, libraries):
+            if allocation:
+                verdict, caller = library_caller_verdict(frames[at + 1 :], our_folders, libraries)
+                if verdict != "library":
+                    return verdict + "-below", caller
             return "library", frame
         if frame_library(frame, leaf_libraries):
             verdict, caller = leaf_caller_verdict(frames[at + 1 :], our_folders)
@@ -327,24 +385,46 @@ def judged_stack(header):
     return not re.match(r"Mutex M\d+ .*created at:", header)
 
 
-def failure_reason(report, our_folders, libraries, leaf_libraries):
+def is_thread_leak(report):
+    return report.kind.startswith("ThreadSanitizer: thread leak")
+
+
+def failure_reason(report, our_folders, libraries, leaf_libraries, thread_libraries=None):
     """Why the report fails the run, or None when it is the libraries' own."""
+    if thread_libraries and is_thread_leak(report):
+        # A thread the engine started: its creation stack reaches the engine's
+        # frames with none of ours above them. What called the engine (a
+        # profile of ours) says nothing about who should have joined it.
+        for header, frames in report.stacks:
+            if header.startswith("Thread ") and " created by " in header:
+                verdict, frame = stack_verdict(frames, our_folders, thread_libraries, None)
+                if verdict == "library":
+                    return None
+                if verdict in ("ours", "unknown"):
+                    return f"a thread started by a frame of ours or one that cannot be told: {frame.strip()}"
+                return "a thread whose creation stack holds no frame of " + ", ".join(thread_libraries)
+        return "a thread leak without its creation stack"
     if libraries is None and leaf_libraries is None:
         return "every report fails this run"
     if not report.by_stack:
         return "not a kind of report a library may own"
     all_libraries = (libraries or []) + (leaf_libraries or [])
     holds_library = False
+    allocation = report.kind.startswith("LeakSanitizer")
     for header, frames in report.stacks:
         if any(frame_library(frame, all_libraries) for frame in frames):
             holds_library = True
         if not judged_stack(header):
             continue
-        verdict, frame = stack_verdict(frames, our_folders, libraries, leaf_libraries)
+        verdict, frame = stack_verdict(frames, our_folders, libraries, leaf_libraries, allocation)
         if verdict == "ours":
             return "a frame of ours above the libraries' frames, or calling a leaf library: " + frame.strip()
         if verdict == "unknown":
             return "a frame that cannot be told (no function name, no module): " + frame.strip()
+        if verdict == "ours-below":
+            return "made by the libraries for a frame of ours, and kept: " + frame.strip()
+        if verdict == "unknown-below":
+            return "made by the libraries for a frame that cannot be told, and kept: " + frame.strip()
         if verdict == "cut":
             return "the stack ends below a leaf library, before what called it: " + frame.strip()
     if not holds_library:
@@ -378,6 +458,8 @@ def program_faults(folder, programs, may_skip):
     """(program, why) for each program that wrote no result file into
     `folder`, whose result file holds no test that ran, or that skipped a
     test `may_skip` does not name."""
+    if not programs:
+        return [(NO_PROGRAM, "the run's pattern matched no test program")]
     faults = []
     for name in programs:
         path = os.path.join(folder, name + ".xml")
@@ -426,6 +508,10 @@ def main():
     parser.add_argument(
         "--leaf-libraries", help="comma-separated names of libraries that never call our code, judged by their caller"
     )
+    parser.add_argument(
+        "--thread-libraries",
+        help="comma-separated library names whose own threads, left unjoined, pass (under ThreadSanitizer)",
+    )
     parser.add_argument("--expect", help="a planted function (or module file) some failing report must name")
     parser.add_argument("--summary", help="a file the summary line is appended to")
     parser.add_argument("--gtest-results", help="the folder the test programs wrote their results to")
@@ -438,10 +524,11 @@ def main():
 
     libraries = names(args.libraries)
     leaf_libraries = names(args.leaf_libraries)
+    thread_libraries = names(args.thread_libraries)
     our_folders = our_source_folders(args.root)
     reports, suppressed = read_reports(args.logs) if os.path.isdir(args.logs) else ([], Counter())
     for report in reports:
-        report.reason = failure_reason(report, our_folders, libraries, leaf_libraries)
+        report.reason = failure_reason(report, our_folders, libraries, leaf_libraries, thread_libraries)
     failed = [report for report in reports if report.reason]
     unfinished = []
     if args.gtest_results is not None:
@@ -449,7 +536,7 @@ def main():
 
     counts = ", ".join(f"{name} {count}" for name, count in sorted(suppressed.items())) or "none"
     line = f"{args.label}: {len(reports)} reports, {len(failed)} failed"
-    if libraries is not None or leaf_libraries is not None:
+    if libraries is not None or leaf_libraries is not None or thread_libraries is not None:
         line += f", {len(reports) - len(failed)} of the libraries' own (passed)"
     if args.gtest_results is not None:
         failing_programs = len({name for name, _ in unfinished})

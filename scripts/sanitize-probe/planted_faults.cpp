@@ -16,6 +16,11 @@
 //                                       too large for a 64-bit integer one
 //   planted_faults float-divide-by-zero a Qt timer callback divides a double
 //                                       by zero
+//   planted_faults use-after-return     a Qt timer callback reads a local of
+//                                       a function that has returned, through
+//                                       the address that function kept
+//   planted_faults thread-leak          a Qt timer callback starts a thread
+//                                       that ends and is never joined
 //   planted_faults navigation-race      the same race, written by a page's
 //                                       navigation override (called by the
 //                                       browser engine) and by a thread that
@@ -27,6 +32,11 @@
 //                                       override
 //   planted_faults navigation-mismatch  an object the navigation override
 //                                       deletes with the size of its base
+//   planted_faults navigation-kept-request
+//                                       a request object the navigation
+//                                       override has the engine make, whose
+//                                       destructor never runs: what the
+//                                       engine allocated for it is kept
 //
 // And faults in a module loaded from a copy, as the sign-in tests load the
 // WebView2 bridge (planted_bridge.cpp), whose callback the engine calls with
@@ -51,12 +61,14 @@
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <atomic>
 #include <cstdint>
@@ -114,6 +126,43 @@ volatile double g_plantedQuotient = 0;
   g_plantedQuotient = g_plantedDouble / g_plantedZero;
 }
 
+int* volatile g_returnedLocal = nullptr;
+volatile int g_plantedRead = 0;
+
+[[gnu::noinline]] void KeepAddressOfLocal() {
+  int local = 5;
+  g_returnedLocal = &local;
+  g_plantedRead = local;
+}
+
+[[gnu::noinline]] void ReadLocalAfterReturn() {
+  KeepAddressOfLocal();
+  g_plantedRead = *g_returnedLocal;
+}
+
+std::atomic<pid_t> g_unjoinedThread{0};
+
+// Starts a thread and leaves it unjoined; returns once it has ended (its task
+// is gone), so that the tool sees a finished thread nobody joined at exit.
+[[gnu::noinline]] void StartUnjoinedThread() {
+  pthread_t thread;
+  const auto body = [](void*) -> void* {
+    g_unjoinedThread.store(gettid());
+    return nullptr;
+  };
+  if (pthread_create(&thread, nullptr, body, nullptr) != 0) {
+    std::perror("planted_faults: pthread_create");
+    return;
+  }
+  while (g_unjoinedThread.load() == 0) {
+    std::this_thread::yield();
+  }
+  const std::string task = "/proc/self/task/" + std::to_string(g_unjoinedThread.load());
+  while (std::filesystem::exists(task)) {
+    std::this_thread::yield();
+  }
+}
+
 int g_navigationRace = 0;
 
 [[gnu::noinline]] void WriteRaceInNavigation(int value) {
@@ -148,7 +197,21 @@ struct PlantedDerived : PlantedBase {
   g_plantedLeak = nullptr;
 }
 
-enum class NavigationFault { kRace, kLeak, kCrash, kMismatch };
+const QUrl kPlantedPage(QStringLiteral("data:text/html,<p>planted</p>"));
+
+[[gnu::noinline]] void KeepEngineRequestInNavigation() {
+  // Made in place and never destroyed; its bytes then reused, so that nothing
+  // points at what the engine allocated for it. The page's address is shared,
+  // not copied: the engine's allocation is the only one kept.
+  alignas(QWebEngineHttpRequest) unsigned char storage[sizeof(QWebEngineHttpRequest)];
+  new (storage) QWebEngineHttpRequest(kPlantedPage);
+  volatile unsigned char* reused = storage;
+  for (size_t i = 0; i < sizeof storage; ++i) {
+    reused[i] = 0;
+  }
+}
+
+enum class NavigationFault { kRace, kLeak, kCrash, kMismatch, kKeptRequest };
 
 int PlantRace(QCoreApplication& app) {
   std::thread writer([] {
@@ -198,6 +261,8 @@ class PlantedPage : public QWebEnginePage {
       WriteCrashInNavigation();
     } else if (m_fault == NavigationFault::kMismatch) {
       DeleteWithWrongSizeInNavigation();
+    } else if (m_fault == NavigationFault::kKeptRequest) {
+      KeepEngineRequestInNavigation();
     } else if (!m_writer.joinable()) {
       m_writer = std::thread([] {
         WriteRaceInNavigation(1);
@@ -227,8 +292,6 @@ void PrepareEngine() {
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
-
-const QUrl kPlantedPage(QStringLiteral("data:text/html,<p>planted</p>"));
 
 int PlantInNavigation(NavigationFault fault, int argc, char** argv) {
   PrepareEngine();
@@ -292,6 +355,7 @@ int main(int argc, char** argv) {
       {"navigation-leak", NavigationFault::kLeak},
       {"navigation-crash", NavigationFault::kCrash},
       {"navigation-mismatch", NavigationFault::kMismatch},
+      {"navigation-kept-request", NavigationFault::kKeptRequest},
   };
   for (const auto& plant : navigation) {
     if (what == plant.name) {
@@ -329,6 +393,8 @@ int main(int argc, char** argv) {
       {"xcb-leak", DropXcbConnection},
       {"float-cast-overflow", TruncatePlantedDouble},
       {"float-divide-by-zero", DividePlantedDoubleByZero},
+      {"use-after-return", ReadLocalAfterReturn},
+      {"thread-leak", StartUnjoinedThread},
   };
   for (const auto& plant : inTimer) {
     if (what == plant.name) {
@@ -337,8 +403,9 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: planted_faults race|leak|font-leak|xcb-leak|float-cast-overflow|"
-               "float-divide-by-zero|navigation-race|navigation-leak|navigation-crash|"
-               "navigation-mismatch|bridge-leak|bridge-leak-removed|bridge-leak-no-lines|"
+               "float-divide-by-zero|use-after-return|thread-leak|"
+               "navigation-race|navigation-leak|navigation-crash|navigation-mismatch|"
+               "navigation-kept-request|bridge-leak|bridge-leak-removed|bridge-leak-no-lines|"
                "bridge-race-removed\n");
   return 2;
 }

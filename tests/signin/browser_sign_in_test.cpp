@@ -350,7 +350,17 @@ TEST_F(BrowserSignInTest, APagesDialogsAndFileChooserAskTheControlsHandlers) {
   QWebEngineView* view = QWebEngineView::forPage(page);
   QWidget* surface = view != nullptr ? view->focusProxy() : nullptr;
   ASSERT_NE(surface, nullptr);
-  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+  // A click that comes while the page is still settling from the prompt can
+  // miss the input: the test clicks until the chooser is asked, each click
+  // given time to arrive, and sends none once it is.
+  const auto chooserAsked = [&] {
+    return std::any_of(asked.begin(), asked.end(),
+                       [](const Asked& one) { return one.event == kWkeEventFileChooserOpening; });
+  };
+  EXPECT_TRUE(ProcessEventsUntil([&] {
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    return ProcessEventsUntil(chooserAsked, 10000);
+  }));
   EXPECT_TRUE(ProcessEventsUntil([&] { return page->title() == "chosen:chosen.txt"; }))
       << page->title().toStdString();
   ASSERT_EQ(asked.size(), 4u);
