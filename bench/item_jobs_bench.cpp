@@ -2,7 +2,7 @@
 // run mode B (the traversal renaming every file of a folder with a prefix
 // rule) and the archive job (every file of a folder moved into a folder of
 // its own name), each against a raw libcurl loop on one kept handle that sends
-// the very requests the job sent (method, target, body, cookie) to the same
+// the very requests the job sent (method, target, header block, body) to the same
 // emulator, starting from the same tree, in the same run. Items are files.
 // The ratio printed at the end is items per second and CPU per item of the
 // calling thread (the job runs on it; the emulator's threads are not counted)
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include <atomic>
 #include <cstdio>
@@ -167,8 +168,49 @@ void BM_Archive(benchmark::State& state) {
       "/arc/f00000/f00000.txt");
 }
 
-// The reference: the job's requests, sent again in order on one kept handle
-// to the same emulator from the job's starting tree.
+// The header lines that make libcurl send the header block `request` came
+// with: every header as received (the cookie among them), and an empty line
+// for each header libcurl would add of its own that the request did not hold.
+std::vector<std::string> SameHeaderLines(const RecordedRequest& request) {
+  std::vector<std::string> lines;
+  const auto held = [&request](const char* name) {
+    for (const auto& header : request.headers) {
+      if (strcasecmp(header.first.c_str(), name) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& [name, value] : request.headers) {
+    lines.push_back(name + ": " + value);
+  }
+  for (const char* name : {"Host", "Accept", "Expect", "Content-Type", "Content-Length"}) {
+    if (!held(name)) {
+      lines.push_back(std::string(name) + ":");
+    }
+  }
+  return lines;
+}
+
+// Whether `sent` holds the requests of `recorded` with the same method,
+// target, header block and body.
+bool SameRequests(const std::vector<RecordedRequest>& sent,
+                  const std::vector<RecordedRequest>& recorded) {
+  if (sent.size() != recorded.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i].method != recorded[i].method || sent[i].target != recorded[i].target ||
+        sent[i].headers != recorded[i].headers || sent[i].body != recorded[i].body) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reference: the job's requests (method, target, header block and body as
+// the emulator received them), sent again in order on one kept handle to the
+// same emulator from the job's starting tree.
 void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*recorded,
             const char* folder) {
   Stage* stage = TheStage();
@@ -177,6 +219,10 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     return;
   }
   const std::vector<RecordedRequest> requests = stage->*recorded;
+  std::vector<std::vector<std::string>> headerLines;
+  for (const RecordedRequest& request : requests) {
+    headerLines.push_back(SameHeaderLines(request));
+  }
   const std::string caFile = stage->service->CaFile();
   int connections = 0;
   for (auto _ : state) {
@@ -186,12 +232,14 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     state.ResumeTiming();
     std::string body;
     CURL* handle = OpenRawHandle(caFile, &body);
-    const std::string cookie = "Cookie: " + GetAccountSession().cookies;
-    for (const RecordedRequest& request : requests) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      const RecordedRequest& request = requests[i];
       const std::string url = stage->service->BaseUrl() + request.target;
-      curl_slist* headers = curl_slist_append(nullptr, cookie.c_str());
+      curl_slist* headers = nullptr;
+      for (const std::string& line : headerLines[i]) {
+        headers = curl_slist_append(headers, line.c_str());
+      }
       if (request.method == "POST") {
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
         curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
       } else {
@@ -210,6 +258,9 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     curl_easy_cleanup(handle);
     state.PauseTiming();
     connections += stage->service->Connections() - before;
+    if (!SameRequests(stage->service->Requests(), requests)) {
+      state.SkipWithError("the reference did not send the job's requests");
+    }
     state.ResumeTiming();
   }
   Figures(state, connections, requests.size() * state.iterations(), 0);
