@@ -16,12 +16,14 @@
 #include <strings.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_ratio.h"
@@ -93,6 +95,11 @@ Stage* TheStage() {
     if (mkdtemp(home) != nullptr) {
       setenv("QUILLMERE_HOME", home, 1);
     }
+    // A CA file younger than a second is read again at every handshake and
+    // lease until it is a second old (shared_trust_store.h), which a program
+    // started against a running emulator never meets: the job is measured
+    // with the file as it is then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     LoadServiceConfig();
     InitializeCurlOnce();
     s_stage.desktop = std::make_unique<ScriptedDesktop>();
