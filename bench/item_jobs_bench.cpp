@@ -134,6 +134,13 @@ void RunJob(benchmark::State& state, const char* folder, const std::function<voi
     state.SkipWithError("the emulator did not start");
     return;
   }
+  // The first job of the process also grows the heaps of the program and of
+  // the emulator (which keeps every request it took) to their size; the
+  // reference comes after it on grown heaps. So the job runs once untimed
+  // first, and both are measured as they run in a process that already ran one.
+  UseTree(*stage, FolderOfFiles(folder));
+  stage->desktop->AnswerNext(kBoxResultOk);
+  job();
   CountingClock clock;
   ScopedClock installed(clock);
   int connections = 0;
