@@ -2,7 +2,7 @@
 // run mode B (the traversal renaming every file of a folder with a prefix
 // rule) and the archive job (every file of a folder moved into a folder of
 // its own name), each against a raw libcurl loop on one kept handle that sends
-// the very requests the job sent (method, target, body, cookie) to the same
+// the very requests the job sent (method, target, header block, body) to the same
 // emulator, starting from the same tree, in the same run. Items are files.
 // The ratio printed at the end is items per second and CPU per item of the
 // calling thread (the job runs on it; the emulator's threads are not counted)
@@ -13,14 +13,17 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_ratio.h"
@@ -92,6 +95,11 @@ Stage* TheStage() {
     if (mkdtemp(home) != nullptr) {
       setenv("QUILLMERE_HOME", home, 1);
     }
+    // A CA file younger than a second is read again at every handshake and
+    // lease until it is a second old (shared_trust_store.h), which a program
+    // started against a running emulator never meets: the job is measured
+    // with the file as it is then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     LoadServiceConfig();
     InitializeCurlOnce();
     s_stage.desktop = std::make_unique<ScriptedDesktop>();
@@ -126,6 +134,13 @@ void RunJob(benchmark::State& state, const char* folder, const std::function<voi
     state.SkipWithError("the emulator did not start");
     return;
   }
+  // The first job of the process also grows the heaps of the program and of
+  // the emulator (which keeps every request it took) to their size; the
+  // reference comes after it on grown heaps. So the job runs once untimed
+  // first, and both are measured as they run in a process that already ran one.
+  UseTree(*stage, FolderOfFiles(folder));
+  stage->desktop->AnswerNext(kBoxResultOk);
+  job();
   CountingClock clock;
   ScopedClock installed(clock);
   int connections = 0;
@@ -167,8 +182,49 @@ void BM_Archive(benchmark::State& state) {
       "/arc/f00000/f00000.txt");
 }
 
-// The reference: the job's requests, sent again in order on one kept handle
-// to the same emulator from the job's starting tree.
+// The header lines that make libcurl send the header block `request` came
+// with: every header as received (the cookie among them), and an empty line
+// for each header libcurl would add of its own that the request did not hold.
+std::vector<std::string> SameHeaderLines(const RecordedRequest& request) {
+  std::vector<std::string> lines;
+  const auto held = [&request](const char* name) {
+    for (const auto& header : request.headers) {
+      if (strcasecmp(header.first.c_str(), name) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& [name, value] : request.headers) {
+    lines.push_back(name + ": " + value);
+  }
+  for (const char* name : {"Host", "Accept", "Expect", "Content-Type", "Content-Length"}) {
+    if (!held(name)) {
+      lines.push_back(std::string(name) + ":");
+    }
+  }
+  return lines;
+}
+
+// Whether `sent` holds the requests of `recorded` with the same method,
+// target, header block and body.
+bool SameRequests(const std::vector<RecordedRequest>& sent,
+                  const std::vector<RecordedRequest>& recorded) {
+  if (sent.size() != recorded.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i].method != recorded[i].method || sent[i].target != recorded[i].target ||
+        sent[i].headers != recorded[i].headers || sent[i].body != recorded[i].body) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reference: the job's requests (method, target, header block and body as
+// the emulator received them), sent again in order on one kept handle to the
+// same emulator from the job's starting tree.
 void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*recorded,
             const char* folder) {
   Stage* stage = TheStage();
@@ -177,6 +233,10 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     return;
   }
   const std::vector<RecordedRequest> requests = stage->*recorded;
+  std::vector<std::vector<std::string>> headerLines;
+  for (const RecordedRequest& request : requests) {
+    headerLines.push_back(SameHeaderLines(request));
+  }
   const std::string caFile = stage->service->CaFile();
   int connections = 0;
   for (auto _ : state) {
@@ -186,12 +246,14 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     state.ResumeTiming();
     std::string body;
     CURL* handle = OpenRawHandle(caFile, &body);
-    const std::string cookie = "Cookie: " + GetAccountSession().cookies;
-    for (const RecordedRequest& request : requests) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      const RecordedRequest& request = requests[i];
       const std::string url = stage->service->BaseUrl() + request.target;
-      curl_slist* headers = curl_slist_append(nullptr, cookie.c_str());
+      curl_slist* headers = nullptr;
+      for (const std::string& line : headerLines[i]) {
+        headers = curl_slist_append(headers, line.c_str());
+      }
       if (request.method == "POST") {
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
         curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
       } else {
@@ -210,6 +272,9 @@ void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*record
     curl_easy_cleanup(handle);
     state.PauseTiming();
     connections += stage->service->Connections() - before;
+    if (!SameRequests(stage->service->Requests(), requests)) {
+      state.SkipWithError("the reference did not send the job's requests");
+    }
     state.ResumeTiming();
   }
   Figures(state, connections, requests.size() * state.iterations(), 0);

@@ -143,7 +143,11 @@ void InitializeCurlOnce() {
   });
 }
 
-std::string DecodableContentEncodings() {
+namespace {
+
+// DecodableContentEncodings, read once: the build of libcurl never changes
+// while the process runs.
+std::string ReadDecodableContentEncodings() {
   InitializeCurlOnce();
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   std::string codings;
@@ -166,9 +170,10 @@ std::string DecodableContentEncodings() {
   return codings;
 }
 
-std::string FilterAcceptEncoding(std::string_view value) {
+// The codings of DecodableContentEncodings one by one.
+std::vector<std::string> ReadDecodableCodings() {
   std::vector<std::string> decodable;
-  std::string all = DecodableContentEncodings();
+  const std::string all = DecodableContentEncodings();
   for (size_t pos = 0; pos <= all.size();) {
     size_t comma = all.find(',', pos);
     decodable.push_back(Trimmed(std::string_view(all).substr(
@@ -178,6 +183,19 @@ std::string FilterAcceptEncoding(std::string_view value) {
     }
     pos = comma + 1;
   }
+  return decodable;
+}
+
+}  // namespace
+
+std::string DecodableContentEncodings() {
+  static const std::string s_codings = ReadDecodableContentEncodings();
+  return s_codings;
+}
+
+std::string FilterAcceptEncoding(std::string_view value) {
+  static const std::vector<std::string> s_decodable = ReadDecodableCodings();
+  const std::vector<std::string>& decodable = s_decodable;
   std::string kept;
   size_t pos = 0;
   while (pos <= value.size()) {

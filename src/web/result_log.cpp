@@ -1,8 +1,14 @@
 #include "web/result_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "foundation/error_log.h"
 #include "foundation/file_system_path.h"
@@ -47,22 +53,94 @@ ResultLog::ResultLog(std::string_view user, std::string_view kind, std::string_v
       m_textPath(ResultLogPath(user, kind, stamp)),
       m_path(FileSystemPathFromText(m_textPath)) {}
 
-ResultLog::~ResultLog() {
-  if (m_file != nullptr) {
-    std::fclose(m_file);
+namespace {
+
+// The log files of the last entries, kept open between entries: opening,
+// seeking to the end and closing a file for each entry cost more than the
+// entry. A kept file is written only while its path still names it (the same
+// device and file number: a number is not given to a new file while this one
+// is open), so a log moved or deleted during a run gets its later entries in
+// a new file at its path, as when each entry opened the file. Each entry goes
+// to the end of the file in one write, with nothing held back in a buffer.
+class KeptLogFiles {
+ public:
+  // Appends `bytes` to the file at `path` (UTF-8), created when missing.
+  bool Append(const std::string& path, std::string_view bytes) {
+    std::lock_guard lock(m_mutex);
+    struct stat named {};
+    const bool present = stat(path.c_str(), &named) == 0;
+    auto kept = std::find_if(m_files.begin(), m_files.end(),
+                             [&path](const Kept& file) { return file.path == path; });
+    if (kept != m_files.end() &&
+        (!present || named.st_dev != kept->device || named.st_ino != kept->number)) {
+      close(kept->descriptor);
+      m_files.erase(kept);
+      kept = m_files.end();
+    }
+    if (kept == m_files.end()) {
+      const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      struct stat opened {};
+      if (descriptor < 0 || fstat(descriptor, &opened) != 0) {
+        if (descriptor >= 0) {
+          close(descriptor);
+        }
+        return false;
+      }
+      if (m_files.size() >= kMaxKept) {
+        close(m_files.front().descriptor);
+        m_files.erase(m_files.begin());
+      }
+      m_files.push_back({path, descriptor, opened.st_dev, opened.st_ino});
+    } else {
+      std::rotate(kept, kept + 1, m_files.end());  // the most recently used last
+    }
+    if (WriteAll(m_files.back().descriptor, bytes)) {
+      return true;
+    }
+    // The next entry opens the file again.
+    close(m_files.back().descriptor);
+    m_files.pop_back();
+    return false;
   }
+
+ private:
+  struct Kept {
+    std::string path;
+    int descriptor = -1;
+    dev_t device = 0;
+    ino_t number = 0;
+  };
+  // A run writes a few kinds of logs of one user at a time.
+  static constexpr size_t kMaxKept = 8;
+
+  static bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        return false;
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+  }
+
+  std::mutex m_mutex;
+  std::vector<Kept> m_files;
+};
+
+// Process lifetime; never destroyed, so no exit-time cleanup races a worker's entry.
+KeptLogFiles& TheKeptLogFiles() {
+  static auto* s_files = new KeptLogFiles;
+  return *s_files;
 }
 
+}  // namespace
+
 bool ResultLog::Append(std::string_view entry) {
-  if (m_file == nullptr) {
-    m_file = std::fopen(m_path.c_str(), "ab");
-  }
-  bool written = false;
-  if (m_file != nullptr) {
-    const std::string line = NotationTextToUtf8(entry) + "\r\n";
-    written = std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
-    written = std::fflush(m_file) == 0 && written;
-  }
+  const bool written = TheKeptLogFiles().Append(m_path, NotationTextToUtf8(entry) + "\r\n");
   if (!written) {
     ReportFailure();
   }

@@ -17,7 +17,6 @@
 // never silently: the first failure of a run (a stamp) is reported on the
 // status line and as an "err.txt" line, and the run goes on.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -52,14 +51,15 @@ std::string ResultLogPath(std::string_view user, std::string_view kind, std::str
 
 // One result log of a user and kind. The file is opened at the first entry
 // (and created when missing), so a log that gets no entry leaves no file;
-// entries are always written at the end of the file. The name is fixed when
+// each entry is written at the end of the file in one write, so it is in the
+// file when Append returns. The file stays open for the next entries to the
+// same path (of any ResultLog) as long as the path names it. The name is fixed when
 // the object is made: with g_renameTaskStamp (read it under g_counterLock) or
 // with the stamp given.
 class ResultLog {
  public:
   ResultLog(std::string_view user, std::string_view kind);
   ResultLog(std::string_view user, std::string_view kind, std::string_view stamp);
-  ~ResultLog();
   ResultLog(const ResultLog&) = delete;
   ResultLog& operator=(const ResultLog&) = delete;
 
@@ -75,7 +75,6 @@ class ResultLog {
   std::string m_stamp;
   std::string m_textPath;  // code page 936, as messages show it
   std::string m_path;      // UTF-8 file-system path
-  std::FILE* m_file = nullptr;
   bool m_reported = false;
 };
 
@@ -96,5 +95,5 @@ inline constexpr const char* kZeroInLog = "\\u0000";
 // The status line and "err.txt" line of a result log that cannot be written.
 std::string ResultLogFailureText(std::string_view path);
 
-// Opens the log, appends one entry and closes it. Hold g_counterLock.
+// Appends one entry to the log of `user` and `kind` (ResultLog). Hold g_counterLock.
 bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::string_view entry);

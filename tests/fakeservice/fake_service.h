@@ -56,9 +56,11 @@ class FakeService {
   std::string BaseUrl() const;  // "https://127.0.0.1:<port>"
   const std::string& CaFile() const { return m_certificates.CaFile(); }
 
-  // Connections opened and requests read since Start. A kept connection
-  // carries many requests; a request closed unread by CloseKeptAt is counted
-  // here but not recorded.
+  // Connections opened and requests read off them since Start, as the
+  // connection layer sees them. A kept connection carries many requests. A
+  // request closed unread by CloseKeptAt, and one an outage answered with a
+  // reset, is counted here but not recorded, so this can be above
+  // ReceivedRequests (the requests the service itself took).
   int Connections() const { return m_listener.Connections(); }
   int RequestsReceived() const { return m_listener.RequestsReceived(); }
   // The first request from number `fromRequest` on that arrives on a kept
@@ -107,7 +109,9 @@ class FakeService {
   // after a restart, right before the `atRequest`-th request from now on
   // reaches it. 0 cancels the plan.
   void PlanTaskLoss(int atRequest);
-  // Requests that reached the service since it started; refused ones are not counted.
+  // Requests the service itself took since it started (each one recorded and
+  // answered): unlike RequestsReceived, neither those an outage refused nor
+  // those CloseKeptAt closed unread.
   int ReceivedRequests() const;
   // Connections and requests the outages refused so far.
   int RefusedConnections() const;

@@ -4,6 +4,7 @@
 
 #include "web/result_log.h"
 
+#include <fstream>
 #include <functional>
 
 #include "support/service_test_fixture.h"
@@ -132,6 +133,48 @@ TEST_F(ResultLogTest, ANewRunReportsAgainAndAWritableLogIsNoFailure) {
   EXPECT_EQ(g_deleteFailedCount.load(), 1);
   EXPECT_THAT(LogText(kLogDeleteFailed), ::testing::StartsWith("/d/gone.txt   失败原因："));
   EXPECT_EQ(ErrorLogText(), first + "\r\n" + second + "\r\n");
+}
+
+TEST_F(ResultLogTest, EachEntryGoesToTheFileThePathNamesAtThatMoment) {
+  struct Row {
+    const char* name;
+    // Done to the log file between the two entries; `moved` is where it went.
+    std::function<void(const fs::path& log, const fs::path& moved)> between;
+    const char* atPath;     // the log file's bytes at the end
+    const char* movedText;  // the moved file's bytes at the end ("" when none)
+  };
+  const Row rows[] = {
+      {"left alone", [](const fs::path&, const fs::path&) {}, "one\r\ntwo\r\n", ""},
+      {"deleted", [](const fs::path& log, const fs::path&) { fs::remove(log); }, "two\r\n", ""},
+      {"moved away", [](const fs::path& log, const fs::path& moved) { fs::rename(log, moved); },
+       "two\r\n", "one\r\n"},
+      {"replaced by another file",
+       [](const fs::path& log, const fs::path& moved) {
+         fs::rename(log, moved);
+         std::ofstream(log, std::ios::binary) << "other\r\n";
+       },
+       "other\r\ntwo\r\n", "one\r\n"},
+  };
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UseStamp("2025年7月11日8时" + std::to_string(++run) + "分");
+    std::string textPath;
+    {
+      std::lock_guard lock(g_counterLock);
+      textPath = ResultLogPath("demo", kLogRenamed);
+      ASSERT_TRUE(AppendResultLogEntry("demo", kLogRenamed, "one"));
+    }
+    const fs::path log = FileSystemPathFromText(textPath);
+    const fs::path moved = m_folder.Path() / ("moved" + std::to_string(run) + ".txt");
+    row.between(log, moved);
+    {
+      std::lock_guard lock(g_counterLock);
+      ASSERT_TRUE(AppendResultLogEntry("demo", kLogRenamed, "two"));
+    }
+    EXPECT_EQ(ReadFileBytes(log.string()), row.atPath);
+    EXPECT_EQ(fs::exists(moved) ? ReadFileBytes(moved.string()) : "", row.movedText);
+  }
 }
 
 }  // namespace
