@@ -128,6 +128,12 @@ void RunEventsUntil(const std::function<bool()>& done) {
   QCoreApplication::processEvents();
 }
 
+// Until the widget shows the model, emptied items are deleted and every thread
+// started for the tree (the freed memory's return included) has ended.
+void Settle() {
+  RunEventsUntil([] { return !GetScene().view->Busy() && RunningStartedThreads() == 0; });
+}
+
 // Root item 0, folder item 1 below it; the root expanded.
 void StartTree() {
   FolderTreeModel& tree = GetFolderTree();
@@ -136,6 +142,8 @@ void StartTree() {
   tree.Add(0, Utf16(u"big 한국 %"), kFolderImage, kFolderItemData);
   tree.Expand(0);
   RunEventsUntil([] { return FolderRow() != nullptr && FolderRow()->childCount() == 0; });
+  // What the last run left is gone before the next starts.
+  Settle();
 }
 
 void AddEntries(int count, int folder) {
@@ -287,12 +295,6 @@ void BM_CollapseExpandSelect(benchmark::State& state) {
   state.counters["longest_block_ms"] = longest;
 }
 
-// Until the widget shows the model, emptied items are deleted and every thread
-// started for the tree (the freed memory's return included) has ended.
-void Settle() {
-  RunEventsUntil([] { return !GetScene().view->Busy() && RunningStartedThreads() == 0; });
-}
-
 constexpr int kMemoryCycles = 10;
 
 // The same folder listed and emptied ten times as the user does it: each
@@ -306,7 +308,6 @@ void BM_ListAndEmptyTenTimes(benchmark::State& state) {
   long before = 0;
   for (auto _ : state) {
     StartTree();
-    Settle();
     before = ResidentKib();
     held.clear();
     for (int cycle = 0; cycle < kMemoryCycles; ++cycle) {
