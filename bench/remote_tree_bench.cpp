@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/thread_start.h"
+#include "platform/freed_memory.h"
+#include "ui/own_thread.h"
 #include "ui/remote_tree.h"
 #include "ui/remote_tree_view.h"
 #include "web/folder_tree_model.h"
@@ -125,6 +128,12 @@ void RunEventsUntil(const std::function<bool()>& done) {
   QCoreApplication::processEvents();
 }
 
+// Until the widget shows the model, emptied items are deleted and every thread
+// started for the tree (the freed memory's return included) has ended.
+void Settle() {
+  RunEventsUntil([] { return !GetScene().view->Busy() && RunningStartedThreads() == 0; });
+}
+
 // Root item 0, folder item 1 below it; the root expanded.
 void StartTree() {
   FolderTreeModel& tree = GetFolderTree();
@@ -133,6 +142,8 @@ void StartTree() {
   tree.Add(0, Utf16(u"big 한국 %"), kFolderImage, kFolderItemData);
   tree.Expand(0);
   RunEventsUntil([] { return FolderRow() != nullptr && FolderRow()->childCount() == 0; });
+  // What the last run left is gone before the next starts.
+  Settle();
 }
 
 void AddEntries(int count, int folder) {
@@ -141,6 +152,21 @@ void AddEntries(int count, int folder) {
     tree.Add(folder, EntryName(i), IsFolderEntry(i) ? kFolderImage : 13,
              IsFolderEntry(i) ? kFolderItemData : kFileItemData);
   }
+}
+
+// The listing worker's part: `count` entries into the folder, a page at a
+// time, then the folder expanded.
+void ListFolder(int count) {
+  FolderTreeModel& tree = GetFolderTree();
+  for (int page = 0; page * kPageSize < count; ++page) {
+    for (int i = page * kPageSize; i < std::min(count, (page + 1) * kPageSize); ++i) {
+      tree.Add(1, EntryName(i), IsFolderEntry(i) ? kFolderImage : 13,
+               IsFolderEntry(i) ? kFolderItemData : kFileItemData);
+    }
+    // The service's answer to the next page takes a moment.
+    std::this_thread::sleep_for(kPageAnswer);
+  }
+  tree.Expand(1);
 }
 
 // The folder listed and expanded, every entry's tick as `ticked` says.
@@ -204,19 +230,7 @@ void Measure(benchmark::State& state, int count, const std::function<void()>& pr
 void BM_List(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Measure(
-      state, count, [] { StartTree(); },
-      [count] {
-        FolderTreeModel& tree = GetFolderTree();
-        for (int page = 0; page * kPageSize < count; ++page) {
-          for (int i = page * kPageSize; i < std::min(count, (page + 1) * kPageSize); ++i) {
-            tree.Add(1, EntryName(i), IsFolderEntry(i) ? kFolderImage : 13,
-                     IsFolderEntry(i) ? kFolderItemData : kFileItemData);
-          }
-          // The service's answer to the next page takes a moment.
-          std::this_thread::sleep_for(kPageAnswer);
-        }
-        tree.Expand(1);
-      },
+      state, count, [] { StartTree(); }, [count] { ListFolder(count); },
       [count] {
         QTreeWidgetItem* folder = FolderRow();
         return folder != nullptr && folder->isExpanded() && folder->childCount() == count;
@@ -280,6 +294,46 @@ void BM_CollapseExpandSelect(benchmark::State& state) {
   }
   state.counters["longest_block_ms"] = longest;
 }
+
+constexpr int kMemoryCycles = 10;
+
+// The same folder listed and emptied ten times as the user does it: each
+// listing on a thread of its own (the double-click's), the folder collapsed,
+// then emptied by the next double-click's thread. The process's resident size
+// after each emptying is printed; the counters are the size it holds after the
+// first and after the last emptying over the size before the first listing.
+void BM_ListAndEmptyTenTimes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<long> held;
+  long before = 0;
+  for (auto _ : state) {
+    StartTree();
+    before = ResidentKib();
+    held.clear();
+    for (int cycle = 0; cycle < kMemoryCycles; ++cycle) {
+      StartOnOwnThread([count] { ListFolder(count); });
+      RunEventsUntil([count] {
+        QTreeWidgetItem* folder = FolderRow();
+        return folder->isExpanded() && folder->childCount() == count;
+      });
+      Settle();
+      GetFolderTree().SetExpanded(1, false);
+      StartOnOwnThread([] { ListTreeFolder(1); });
+      RunEventsUntil([] { return FolderRow()->childCount() == 0; });
+      Settle();
+      held.push_back(ResidentKib());
+    }
+  }
+  std::printf("resident after each emptying (KiB; %ld before the first listing):", before);
+  for (long kib : held) {
+    std::printf(" %ld", kib);
+  }
+  std::printf("\n");
+  state.counters["first_mib"] = static_cast<double>(held.front() - before) / 1024;
+  state.counters["last_mib"] = static_cast<double>(held.back() - before) / 1024;
+}
+
+BENCHMARK(BM_ListAndEmptyTenTimes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Each operation at both sizes; fewer runs of the large one.
 #define TREE_BENCHMARK(name)          \
@@ -364,6 +418,12 @@ int main(int argc, char** argv) {
       std::printf("  %-26s longest block %.1f ms (at 10,000: %.1f ms)\n", name,
                   large->at("longest_block_ms"), small->at("longest_block_ms"));
     }
+  }
+  if (const auto* memory = reporter.Find("BM_ListAndEmptyTenTimes/100000/")) {
+    std::printf(
+        "\nHeld after emptying ten listings of 100,000 over before the first (goal: the last as "
+        "the first):\n  after the first %.1f MiB, after the tenth %.1f MiB\n",
+        memory->at("first_mib"), memory->at("last_mib"));
   }
   std::fflush(stdout);
   benchmark::Shutdown();

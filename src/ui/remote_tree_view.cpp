@@ -11,9 +11,11 @@
 #include <mutex>
 
 #include "platform/code_page_codec.h"
+#include "platform/freed_memory.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_window_handle.h"
 #include "platform/thread_hand_over.h"
+#include "ui/own_thread.h"
 #include "ui/remote_tree_images.h"
 #include "web/folder_tree_model.h"
 
@@ -30,6 +32,9 @@ constexpr int kIndexRole = Qt::UserRole;
 // redraw may keep the event loop from the user's input.
 constexpr std::size_t kRunLength = 256;
 constexpr long long kStepBudgetMs = 40;
+// Once this many emptied items are deleted, the freed memory goes back to the
+// system.
+constexpr std::size_t kReturnMemoryAfter = 4096;
 
 QString ItemText(const std::string& utf16Bytes) {
   return QStringFromU16(LeBytesToUtf16(utf16Bytes));
@@ -102,6 +107,10 @@ void RemoteTreeView::Redraw() {
 
 void RemoteTreeView::SetStepLength(std::size_t items) {
   m_stepLength = items;
+}
+
+bool RemoteTreeView::Busy() const {
+  return m_relay->pending || m_stepPosted || m_showing || !m_discarded.empty();
 }
 
 void RemoteTreeView::Step() {
@@ -284,6 +293,19 @@ bool RemoteTreeView::DeleteSomeDiscarded() {
     const QList<QTreeWidgetItem*> children = item->takeChildren();
     m_discarded.insert(m_discarded.end(), children.begin(), children.end());
     delete item;
+    ++m_deletedSinceReturn;
+  }
+  if (m_discarded.empty()) {
+    std::vector<QTreeWidgetItem*>().swap(m_discarded);
+    if (m_deletedSinceReturn >= kReturnMemoryAfter) {
+      // The emptied items' memory (the model's, freed by the emptying worker,
+      // and the widget's) is free now. The allocator would keep it, much of
+      // it in the pool of the listing thread that is gone, and the next
+      // listing's thread may take another pool: every listing would add to
+      // the process's size.
+      m_deletedSinceReturn = 0;
+      StartOnOwnThread(&ReturnFreedMemory);
+    }
   }
   return true;
 }

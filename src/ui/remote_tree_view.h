@@ -9,8 +9,10 @@
 // A redraw costs what changed, not what the tree holds: added items go into
 // the widget a run at a time, ticks are set without a repaint each, emptied
 // items leave the widget in one step and are deleted later, and the rows have
-// one height. A redraw that has more to do than fits in a short step goes on
-// in the next turn of the event loop, so that the window keeps answering.
+// one height. Once many emptied items are deleted, the freed memory is handed
+// back to the system (on a worker thread), so that listing and emptying a big
+// folder again and again does not make the process grow. A redraw that has more to do than fits in
+// a short step goes on in the next turn of the event loop, so that the window keeps answering.
 //
 // The widget does not expand or collapse on a double-click (the double-click
 // handler decides), and a right-click makes the item under the mouse current
@@ -45,6 +47,9 @@ class RemoteTreeView : public QObject {
   // At most `items` added items or states per step of a redraw (0: as many
   // as fit in the step's time).
   void SetStepLength(std::size_t items);
+  // True while the widget does not show the model yet or emptied items wait
+  // to be deleted.
+  bool Busy() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +88,7 @@ class RemoteTreeView : public QObject {
   std::size_t m_addedDone = 0;
   std::size_t m_statesDone = 0;
   std::vector<QTreeWidgetItem*> m_discarded;  // out of the widget, not deleted yet
+  std::size_t m_deletedSinceReturn = 0;       // deleted since freed memory went back
   bool m_stepPosted = false;
   std::size_t m_stepLength = 0;  // 0: no limit but the step's time
   std::size_t m_stepDone = 0;    // items handled in the running step

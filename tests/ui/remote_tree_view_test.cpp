@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "foundation/text_encodings.h"
+#include "foundation/thread_start.h"
+#include "platform/freed_memory.h"
 #include "ui_test_support.h"
 #include "web/folder_tree_model.h"
 
@@ -184,6 +186,30 @@ TEST_F(RemoteTreeViewTest, ListingAndEmptyingTenTimesHoldsOnlyWhatIsShown) {
     }
     EXPECT_LE(m_model.HeldRoom(), roomAfterFirst) << cycle;
   }
+}
+
+// A big folder emptied gives its memory back to the system: the model's items
+// (allocated by the listing's thread, which is gone) and the widget's. Kept by
+// the allocator, each listing on a new thread would add to the process's size.
+TEST_F(RemoteTreeViewTest, EmptyingABigFolderGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the memory is the sanitizer's or another C library's";
+#endif
+  const int folder = m_model.Add(0, Utf16(u"큰 폴더"), kFolderImage, kFolderItemData);
+  m_model.Expand(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 2 && !m_view.Busy(); }));
+  const long before = ResidentKib();
+  ListEntries(folder, 40000);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 40002 && !m_view.Busy(); }));
+  const long listed = ResidentKib();
+  ASSERT_GT(listed - before, 8 * 1024);  // the entries cost memory to hold and show
+  m_model.SetExpanded(folder, false);
+  std::thread emptying([&] { m_model.RemoveChildren(folder); });
+  emptying.join();
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] { return ShownCount() == 2 && !m_view.Busy() && RunningStartedThreads() == 0; }));
+  EXPECT_LT(ResidentKib() - before, (listed - before) / 4)
+      << "before " << before << " KiB, listed " << listed << " KiB";
 }
 
 // A redraw too big for one step goes on over several turns of the event loop.
