@@ -19,6 +19,8 @@
 //   planted_faults use-after-return     a Qt timer callback reads a local of
 //                                       a function that has returned, through
 //                                       the address that function kept
+//   planted_faults vector-overflow      a Qt timer callback reads past the
+//                                       end of a vector, inside its capacity
 //   planted_faults thread-leak          a Qt timer callback starts a thread
 //                                       that ends and is never joined
 //   planted_faults navigation-race      the same race, written by a page's
@@ -79,6 +81,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/loaded_module_folders.h"
 #include "support/own_x_server.h"
@@ -138,6 +141,15 @@ volatile int g_plantedRead = 0;
 [[gnu::noinline]] void ReadLocalAfterReturn() {
   KeepAddressOfLocal();
   g_plantedRead = *g_returnedLocal;
+}
+
+[[gnu::noinline]] void ReadPastVectorEnd() {
+  std::vector<int> values;
+  values.reserve(8);
+  values.push_back(1);
+  // Through the data pointer: inside the capacity, past the end.
+  const int* data = values.data();
+  g_plantedRead = data[values.size() + 1];
 }
 
 std::atomic<pid_t> g_unjoinedThread{0};
@@ -394,6 +406,7 @@ int main(int argc, char** argv) {
       {"float-cast-overflow", TruncatePlantedDouble},
       {"float-divide-by-zero", DividePlantedDoubleByZero},
       {"use-after-return", ReadLocalAfterReturn},
+      {"vector-overflow", ReadPastVectorEnd},
       {"thread-leak", StartUnjoinedThread},
   };
   for (const auto& plant : inTimer) {
@@ -403,7 +416,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: planted_faults race|leak|font-leak|xcb-leak|float-cast-overflow|"
-               "float-divide-by-zero|use-after-return|thread-leak|"
+               "float-divide-by-zero|use-after-return|vector-overflow|thread-leak|"
                "navigation-race|navigation-leak|navigation-crash|navigation-mismatch|"
                "navigation-kept-request|bridge-leak|bridge-leak-removed|bridge-leak-no-lines|"
                "bridge-race-removed\n");
