@@ -787,7 +787,9 @@ TEST_F(ServiceModelTest, TasksFailedWithoutAListOrForgottenHaveDoneTheirWork) {
 // once.
 TEST_F(ServiceModelTest, LateRepliesComeAfterTheOperationWasDone) {
   ApplyFaultSwitches({.lateRepliesEvery = 2, .lateReplyMs = 300000}, m_service);
-  const auto rename = [this](const std::string& from, const std::string& to) {
+  // A reply that comes has all the time a loaded machine may need; the held
+  // one is given up long before its 300 s.
+  const auto rename = [this](const std::string& from, const std::string& to, long timeoutMs) {
     ClientRequest request;
     request.url = m_service.BaseUrl() + "/api/filemanager?opera=rename&async=0";
     request.caFile = m_service.CaFile();
@@ -795,15 +797,16 @@ TEST_F(ServiceModelTest, LateRepliesComeAfterTheOperationWasDone) {
     request.headers = {"Cookie: " + m_cookie};
     request.body =
         "filelist=" + PercentEncode("[{\"path\":\"" + from + "\",\"newname\":\"" + to + "\"}]");
-    request.timeoutMs = 200;
+    request.timeoutMs = timeoutMs;
     return Fetch(request);
   };
-  EXPECT_THAT(rename("/readme.txt", "a.txt").body,
+  EXPECT_THAT(rename("/readme.txt", "a.txt", 30000).body,
               StartsWith("{\"errno\":0,\"info\":[{\"errno\":0,"));
-  const ClientReply late = rename("/a.txt", "b.txt");
+  const ClientReply late = rename("/a.txt", "b.txt", 1000);
   EXPECT_EQ(late.code, CURLE_OPERATION_TIMEDOUT);
   EXPECT_NE(Tree().Find("/b.txt"), nullptr);
-  EXPECT_THAT(rename("/a.txt", "c.txt").body, HasSubstr("{\"errno\":-9,\"path\":\"/a.txt\"}"));
+  EXPECT_THAT(rename("/a.txt", "c.txt", 30000).body,
+              HasSubstr("{\"errno\":-9,\"path\":\"/a.txt\"}"));
   EXPECT_EQ(m_service.Faults().Picked(kLateRepliesRule), 3);
 }
 
