@@ -235,10 +235,11 @@ TEST_P(HttpBackendTest, ReceivedCookiesFollowEachBackEndsRules) {
 }
 
 TEST_P(HttpBackendTest, TimeOutRuleAgainstASlowReply) {
-  // One "second" of the rule lasts 50 ms here, so the default is 750 ms. A
-  // reply that must arrive has 600 ms to spare, since other programs may be
-  // loading the machine; one that must not is held well past its limit.
-  SetHttpSecondMsForTesting(50);
+  // One "second" of the rule lasts 100 ms here, so the default is 1.5 s.
+  // Every reply comes a second or more away from its limit, on either side,
+  // since other programs may be loading the machine; one that must not be
+  // answered is held until the program hangs up.
+  SetHttpSecondMsForTesting(100);
   struct Row {
     const char* name;
     int timeoutSeconds;
@@ -247,11 +248,11 @@ TEST_P(HttpBackendTest, TimeOutRuleAgainstASlowReply) {
   };
   const Row rows[] = {
       {"left out: the default outlasts a short delay", 0, 100, true},
-      {"left out: the default ends a longer delay", 0, 900, false},
-      {"below one second counts as left out", -3, 900, false},
-      {"two seconds end a delay the default would outlast", 2, 500, false},
-      {"thirty seconds outlast a delay the default would end", 30, 900, true},
-      {"-1 keeps the back end's own longer limits", -1, 900, true},
+      {"left out: the default ends a longer delay", 0, 2500, false},
+      {"below one second counts as left out", -3, 2500, false},
+      {"two seconds end a delay the default would outlast", 2, 1200, false},
+      {"sixty seconds outlast a delay the default would end", 60, 2500, true},
+      {"-1 keeps the back end's own longer limits", -1, 2500, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -79,7 +79,7 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
       {"reply cut after its head", [] { return s_service->BaseUrl() + "/api/x"; }, CutReply(), 0,
        true, 0, 1},
       {"reply later than the time-out", [] { return s_service->BaseUrl() + "/api/x"; },
-       FakeReply::Slow(5000, FakeReply::Json("{\"errno\":0}")), 1, true, 0, 1},
+       FakeReply::Slow(60000, FakeReply::Json("{\"errno\":0}")), 20, true, 0, 1},
       {"connection refused", [&] { return "https://127.0.0.1:" + std::to_string(closed.Port()); },
        std::nullopt, 0, false, 0, 0},
       {"TLS handshake refused: a certificate nobody trusts",
@@ -87,7 +87,9 @@ TEST_P(RequestSentTest, OnlyARequestThatWentOutMayHaveActed) {
       {"the emulator in an outage: the connection reset as it was made",
        [] { return s_service->BaseUrl() + "/api/x"; }, std::nullopt, 0, false, 0, 0, true},
   };
-  // A "second" of 100 ms: the late reply outlasts its time-out at once.
+  // A "second" of 100 ms: the late reply's time-out of two seconds still
+  // leaves a loaded machine the time to connect and send, and the reply is
+  // held until the program hangs up.
   SetHttpSecondMsForTesting(100);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
