@@ -448,9 +448,10 @@ TEST_F(LostRepliesTest, AFirstSendWithoutAnswerIsToldFromARefusedOne) {
                               : row.operation == Operation::kArchive ? "move"
                               : row.operation == Operation::kDelete  ? "delete"
                                                                      : "rename";
-    // A "second" of 20 ms: the late reply outlasts the copy's time-out of
-    // five "seconds" at once (it is held until the program hangs up).
-    SetHttpSecondMsForTesting(row.fault == Fault::kActedReplyLate ? 20 : 1000);
+    // A "second" of 400 ms: the late reply (held until the program hangs up)
+    // outlasts the copy's time-out of five "seconds" after 2 s, while every
+    // other reply still has the time a loaded machine may need.
+    SetHttpSecondMsForTesting(row.fault == Fault::kActedReplyLate ? 400 : 1000);
     if (row.fault == Fault::kActedReplyLost) {
       LoseFirstReply(opera);
     } else if (row.fault == Fault::kEveryThirdLost) {
