@@ -1,5 +1,7 @@
 #include "platform/fake_clock.h"
 
+#include <algorithm>
+
 namespace {
 // How often a blocked manual-mode wait asks its stop condition (real time).
 constexpr auto kStopPoll = std::chrono::milliseconds(1);
@@ -38,7 +40,7 @@ bool FakeClock::SleepFor(std::int64_t ms, const StopCondition& stop) {
   }
   std::unique_lock lock(m_mutex);
   const std::int64_t due = m_steadyMs + ms;
-  ++m_blocked;
+  m_dues.push_back(due);
   m_changed.notify_all();
   bool fullTime = true;
   while (m_steadyMs < due) {
@@ -55,7 +57,7 @@ bool FakeClock::SleepFor(std::int64_t ms, const StopCondition& stop) {
       break;
     }
   }
-  --m_blocked;
+  m_dues.erase(std::find(m_dues.begin(), m_dues.end(), due));
   return fullTime;
 }
 
@@ -92,12 +94,17 @@ std::vector<std::int64_t> FakeClock::Sleeps() const {
   return m_sleeps;
 }
 
+int FakeClock::WaitsAhead() const {
+  return static_cast<int>(std::count_if(m_dues.begin(), m_dues.end(),
+                                        [this](std::int64_t due) { return due > m_steadyMs; }));
+}
+
 int FakeClock::BlockedSleepers() const {
   std::lock_guard lock(m_mutex);
-  return m_blocked;
+  return WaitsAhead();
 }
 
 void FakeClock::WaitUntilBlocked(int count) const {
   std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return m_blocked >= count; });
+  m_changed.wait(lock, [&] { return WaitsAhead() >= count; });
 }

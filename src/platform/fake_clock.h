@@ -46,18 +46,26 @@ class FakeClock final : public Clock {
 
   // The requested length of every wait so far, in order (waits of 0 ms too).
   std::vector<std::int64_t> Sleeps() const;
-  // Number of threads blocked in a manual-mode wait right now.
+  // Number of threads blocked in a manual-mode wait whose end the clock has
+  // not reached: a wait the clock has moved past is over, however late its
+  // thread gets to run, so a test that moves the clock while someone waits
+  // does not move it again for a wait that has already ended.
   int BlockedSleepers() const;
-  // Blocks until at least count threads are blocked in manual-mode waits.
+  // Blocks until at least count threads are blocked in manual-mode waits
+  // whose end the clock has not reached.
   void WaitUntilBlocked(int count) const;
 
  private:
+  // The manual-mode waits whose end is still ahead; m_mutex held.
+  int WaitsAhead() const;
+
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   std::int64_t m_localMs;
   std::int64_t m_steadyMs = 0;
   bool m_autoAdvance = true;
-  int m_blocked = 0;
+  // The end of each manual-mode wait under way.
+  std::vector<std::int64_t> m_dues;
   std::vector<std::int64_t> m_sleeps;
   std::function<void(std::int64_t)> m_hook;
 };

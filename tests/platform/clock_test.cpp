@@ -95,6 +95,41 @@ TEST(FakeClock, ManualModeBlocksUntilAdvancedPastTheEnd) {
   EXPECT_TRUE(done.load());
 }
 
+TEST(FakeClock, AWaitTheClockMovedPastIsNoLongerCountedAsBlocked) {
+  // The waiting thread is held inside its stop condition while the clock
+  // moves past the wait's end: the wait is over, although its thread has not
+  // returned yet, and a test stepping the clock must not step it again.
+  FakeClock clock;
+  clock.SetAutoAdvance(false);
+  std::atomic<int> asked{0};
+  std::atomic<bool> release{false};
+  bool result = false;
+  std::thread waiter([&] {
+    result = clock.SleepFor(5000, [&] {
+      // The first time it is asked before the wait starts.
+      if (asked++ == 0) {
+        return false;
+      }
+      while (!release.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return false;
+    });
+  });
+  clock.WaitUntilBlocked(1);
+  while (asked.load() < 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  clock.Advance(4999);
+  EXPECT_EQ(clock.BlockedSleepers(), 1);
+  clock.Advance(1);
+  EXPECT_EQ(clock.BlockedSleepers(), 0);
+  release = true;
+  waiter.join();
+  EXPECT_TRUE(result);
+  EXPECT_EQ(clock.SteadyMs(), 5000);
+}
+
 TEST(FakeClock, ManualModeWaitWakesOnItsStopCondition) {
   FakeClock clock;
   clock.SetAutoAdvance(false);
