@@ -420,9 +420,9 @@ TEST(StandaloneProgram, FaultSwitchesActAsTheHelpSays) {
     request.url = "https://" + reach.host + "/api/filemanager?opera=rename&async=" + row.async;
     request.method = "POST";
     request.body = renameBody;
-    // A reply held back comes after 120 s: two seconds tell it from one a
+    // A reply held back comes after 120 s: five seconds tell it from one a
     // loaded machine is slow to give.
-    request.timeoutMs = row.answered ? 30000 : 2000;
+    request.timeoutMs = row.answered ? 30000 : 5000;
     const ClientReply renamed = Fetch(request);
     EXPECT_EQ(renamed.code == CURLE_OK, row.answered) << curl_easy_strerror(renamed.code);
     request.timeoutMs = 30000;

@@ -41,7 +41,7 @@ int AskWhile(QtDesktop& desktop, bool fromWorker,
     ASSERT_TRUE(ProcessUntil([&] { return (box = OpenBox()) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     whileOpen(box);
-    if (ProcessUntil([] { return OpenBox() == nullptr; }, 1000))
+    if (ProcessUntil([] { return OpenBox() == nullptr; }))
       return;
     ADD_FAILURE() << "the box was not answered";
     OpenBox()->done(0);
@@ -115,7 +115,7 @@ TEST_F(MessageBoxOnDisplayTest, ABoxStaysAnswerableWhenAModalWindowOpensAfterIt)
       modal.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
       const QPoint yes = box->mapToGlobal(box->button(QMessageBox::Yes)->geometry().center());
-      EXPECT_TRUE(ProcessUntil([&] { return QApplication::topLevelAt(yes) == box; }, 2000))
+      EXPECT_TRUE(ProcessUntil([&] { return QApplication::topLevelAt(yes) == box; }))
           << "the box is behind the modal window";
       // What keeps it there when a window manager restacks the modal window
       // (a click on it): the box is modal for that window.

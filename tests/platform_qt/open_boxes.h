@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
-// Handles events until condition holds or maxMs of real time have passed.
-inline bool ProcessUntil(const std::function<bool()>& condition, int maxMs = 5000) {
+// Handles events until condition holds or maxMs of real time have passed. A
+// wait for something that must come gets the default minute, only there to
+// end a test whose state never comes, however loaded the machine is.
+inline bool ProcessUntil(const std::function<bool()>& condition, int maxMs = 60000) {
   const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > due)

@@ -260,7 +260,9 @@ TEST_F(QtDesktopTest, AQuestionOfTheUiThreadHoldsTheWindowItStandsInFrontOf) {
       front = WindowInFrontOf(box);
       ClickThroughTheWindowSystem(main.button);
       ClickThroughTheWindowSystem(other.button);
-      ProcessUntil([&] { return main.clicks > 0 && other.clicks > 0; }, 200);
+      // The clicks come in the order they were made: once the other window's
+      // has come, the main window's has come too, or was held.
+      ProcessUntil([&] { return other.clicks > 0; });
       mainClicks = main.clicks;
       otherClicks = other.clicks;
       return true;
@@ -270,7 +272,7 @@ TEST_F(QtDesktopTest, AQuestionOfTheUiThreadHoldsTheWindowItStandsInFrontOf) {
     EXPECT_EQ(mainClicks, row.holds ? 0 : 1);
     EXPECT_EQ(otherClicks, 1) << "another window stays usable";
     ClickThroughTheWindowSystem(main.button);
-    EXPECT_TRUE(ProcessUntil([&] { return main.clicks == mainClicks + 1; }, 1000))
+    EXPECT_TRUE(ProcessUntil([&] { return main.clicks == mainClicks + 1; }))
         << "the window takes input again once the question is answered";
     m_desktop.SetMainWindow(nullptr);
   }
@@ -326,7 +328,7 @@ TEST_F(QtDesktopTest, ABoxDestroyedWithoutAnAnswerGivesItsEscapeResult) {
   std::thread worker([result] { *result = GetDesktop().ShowMessageBox("确定：", "?", 36, 0); });
   ASSERT_TRUE(ProcessUntil([] { return OpenBoxes().size() == 1; }));
   delete OpenBoxes().front();
-  if (!ProcessUntil([&] { return *result != -1; }, 2000)) {
+  if (!ProcessUntil([&] { return *result != -1; })) {
     worker.detach();
     FAIL() << "the worker still waits for a box that is gone";
   }

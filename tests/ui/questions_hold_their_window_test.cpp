@@ -97,7 +97,9 @@ class WhileABoxIsOpen {
       }
     });
     m_step.start(5);
-    QTimer::singleShot(5000, [] {
+    // Ends a test whose box is never answered. It goes with this object: a
+    // later row's box is not closed by an earlier row's timer.
+    QTimer::singleShot(60000, &m_step, [] {
       for (QMessageBox* box : OpenBoxes())
         box->done(0);
     });

@@ -6,6 +6,7 @@
 #include "ui/remote_tree_view.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -221,7 +222,13 @@ TEST_F(RemoteTreeViewTest, ARedrawInStepsKeepsWhatTheUserDidMeanwhile) {
   m_model.Expand(0);
   ASSERT_TRUE(ProcessEventsUntil([&] { return ShownCount() == 2; }));
   ListEntries(folder, 1000);
-  QCoreApplication::processEvents();
+  // One turn of the event loop at a time until the first step has come,
+  // however late the model's news reaches this thread.
+  QElapsedTimer waited;
+  waited.start();
+  while (ShownCount() <= 3 && waited.elapsed() < 60000) {
+    QCoreApplication::processEvents();
+  }
   ASSERT_GT(ShownCount(), 3);
   ASSERT_LT(ShownCount(), 1002);  // the rest comes in later steps
   QTreeWidgetItem* first = m_widget.topLevelItem(0)->child(0)->child(0);

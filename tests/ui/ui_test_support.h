@@ -25,12 +25,13 @@ inline std::string Cp(const char16_t* text) {
   return Cp936FromWidgetText(Q(text));
 }
 
-// Runs the user-interface thread's queued calls until `done` holds or five
-// seconds have passed (a worker thread may not have posted yet); returns
-// whether it holds.
+// Runs the user-interface thread's queued calls until `done` holds (a worker
+// thread may not have posted yet); returns whether it holds. The minute is
+// only there to end a test whose state never comes, however loaded the
+// machine is.
 template <typename Done>
 bool ProcessEventsUntil(Done done) {
-  return ProcessEventsUntilOrAfter(done, 5000);
+  return ProcessEventsUntilOrAfter(done, 60000);
 }
 
 // The first item of `tree` (at any depth) whose text is exactly `text`, or
