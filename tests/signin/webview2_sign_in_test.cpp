@@ -87,7 +87,7 @@ class WebView2SignInTest : public ::testing::Test {
     ASSERT_TRUE(g_wv2Environment.HasHandle()) << "no environment";
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(ProcessEventsUntil([] { return g_wv2Webview.HasHandle(); }, 5000))
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_wv2Webview.HasHandle(); }))
         << "the window was never activated";
     // Each opening starts from an empty cookie store: the sign-in page is
     // asked for without cookies, also after an earlier sign-in.
@@ -126,7 +126,7 @@ class WebView2SignInTest : public ::testing::Test {
     window.OnCreated();
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(ProcessEventsUntil([] { return g_wv2Webview.HasHandle(); }, 5000))
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_wv2Webview.HasHandle(); }))
         << "the window was never activated";
   }
 

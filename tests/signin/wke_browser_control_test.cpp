@@ -163,7 +163,7 @@ TEST(WkeBrowserControlTest, TheSameIdsTwiceGiveANewInstanceThatTheOldTeardownLea
   WkeBrowserControl* made = WkeBrowserControl::FromHost(second);
   EXPECT_NE(made, old);
   // The old window closes and goes (its close is queued).
-  ASSERT_TRUE(ProcessEventsUntil([&] { return WkeBrowserControl::FromHost(first) == nullptr; }, 5000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WkeBrowserControl::FromHost(first) == nullptr; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(WkeBrowserRegistry::Find(windowId, 1)->instance, made);
   EXPECT_EQ(LogAfter(folder, [&] { WkeBrowserControl::LoadUrl({windowId, 1, nullptr}, "https://b/"); }),
