@@ -42,3 +42,21 @@ std::string IdentityCheckTutorialUrl();
 // reply's `info` list, wherever it stands, answers 111 for a named path. The
 // one busy test of every delete request.
 bool BusyOnAPath(const std::string& reply);
+
+// How the remote tree's delete of one item ended.
+enum class TreeDeleteOutcome {
+  kUnknown,        // sent without an answer, or answered by a page that is not the service's
+  kBusy,           // another delete task runs on the path
+  kDeleted,        // the service took the delete on
+  kIdentityCheck,  // refused until the user passes the identity check
+  kFailed,         // any other answer: `reply` says why
+};
+
+// The tree's delete: one send of `utf8Path` (UTF-8, as the tree holds it),
+// no retry, booked once in the job's ledger (web/unanswered_sends.h). A send
+// that may have acted is never told as failed. `reply` is the reply.
+TreeDeleteOutcome SendTreeDelete(const AccountSession& session, const std::string& utf8Path,
+                                 std::string& reply);
+
+// Its form body: "filelist=" + the percent-encoded one-item JSON list.
+std::string BuildTreeDeleteBody(const std::string& utf8Path);

@@ -56,13 +56,16 @@ std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& 
   if (const HttpReplySource source = s_replySource.load()) {
     int status = 0;
     std::string reply = source(url, args, status);
+    // The source stands for the service: it had the request, unless it
+    // answers kHttpReplyNotSent (a connection refused before anything went out).
+    const bool sent = status != kHttpReplyNotSent;
     if (args.status != nullptr) {
-      *args.status = status;
+      *args.status = sent ? status : 0;
     }
     if (args.requestSent != nullptr) {
-      *args.requestSent = true;  // the source stands for the service: it had the request
+      *args.requestSent = sent;
     }
-    return reply;
+    return sent ? reply : std::string();
   }
   InitializeCurlOnce();
   HttpRequestArgs resolved = args;
