@@ -234,7 +234,13 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
         }
         continue;
       }
-      // A failed task that names no item may have moved it.
+      // A failed task lists what failed: an entry for the file without an
+      // error says it was moved. One that names no item may have moved it.
+      for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+        if (outcome.key == key && outcome.error.empty()) {
+          return book(MoveOutcome::kMoved, "");
+        }
+      }
       sends.NoteTaskEnd(reply, key);
     } else if (ReplyHolds(reply, "{\"errno\":0,")) {
       return book(MoveOutcome::kMoved, "");

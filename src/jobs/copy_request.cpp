@@ -391,11 +391,13 @@ std::string BookStopped(CopyCall& call, bool lastUnanswered) {
 
 // A failed task names the sources that failed (with an error); a source it
 // does not name so was copied. Those are booked and leave `call.sources`, so
-// that a resubmission to keep both copies sends only the sources that met a
-// same-named item. A list that names none of the sources with an error
-// leaves them all.
-void BookSourcesNotFailed(CopyCall& call, const std::string& reply) {
+// that a resubmission to keep both copies, or the repeat, sends only the
+// sources that failed. A task whose list names nothing leaves them all.
+void BookSourcesNotFailed(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  if (outcomes.empty()) {
+    return;
+  }
   std::vector<std::string> failed;
   std::vector<std::string> done;
   for (const std::string& source : call.sources) {
@@ -408,13 +410,13 @@ void BookSourcesNotFailed(CopyCall& call, const std::string& reply) {
       done.push_back(source);
     }
   }
-  if (failed.empty() || done.empty()) {
+  if (done.empty()) {
     return;
   }
   BookSources(
       call, done, Booking::kDone,
       {&g_copiedCount, kLogCopied, [](const std::string& body) { return Decoded(body) + "\r\n"; }},
-      "");
+      "", keepBoth);
   call.sources = std::move(failed);
 }
 
@@ -547,6 +549,12 @@ std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstRepl
               BookTaskEnd(call, end, reply, kCopyKeepBothDoneResult, true)) {
         return *result;
       }
+      if (end == TaskEnd::kFailed) {
+        BookSourcesNotFailed(call, reply, true);
+        if (call.sources.empty()) {
+          return kCopyKeepBothDoneResult;
+        }
+      }
       return BookGenericFailure(call, reply, retryFlag, true);
     }
     if (ReplyHolds(reply, kAcceptedMarker)) {
@@ -650,6 +658,13 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
       return KeepBoth(call, retryFlag, reply);
     }
     return BookSameName(call, reply);
+  }
+  if (end == TaskEnd::kFailed) {
+    // The sources the failed task does not name with an error were copied.
+    BookSourcesNotFailed(call, reply);
+    if (call.sources.empty()) {
+      return kCopyDoneResult2;
+    }
   }
   return BookGenericFailure(call, reply, retryFlag);
 }

@@ -1,5 +1,6 @@
 #include "web/rename_batch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "data/json_document.h"
@@ -103,22 +104,31 @@ enum class Submitted { kAnswered, kStopped, kUnanswered };
 class BatchSubmission {
  public:
   // `earlier`: what an earlier submission of the same items left open.
-  BatchSubmission(const AccountSession& session, const std::string& items, int count,
-                  const ItemSends& earlier, SendLedger& ledger, std::vector<std::string> keys)
+  // `decoded`: the items of `items` in their order (empty when they are not
+  // JSON: no item is then booked before the end).
+  BatchSubmission(const AccountSession& session, const std::string& items,
+                  const ItemSends& earlier, SendLedger& ledger, std::vector<BatchItem> decoded)
       : m_items(items),
-        m_count(count),
         m_session(session),
         m_async(ReadRenameAsyncMode()),
         m_body(BuildBatchBody(items)),
         m_sends(earlier),
         m_ledger(ledger),
-        m_keys(std::move(keys)) {}
+        m_decoded(std::move(decoded)) {
+    for (const BatchItem& item : m_decoded) {
+      m_keys.push_back(item.key);
+    }
+  }
 
   // Runs the cycles. Once the stop flag is set nothing more is sent, but a
   // task already started is followed until it ends or the stop's bound
   // passes.
   Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
+  // The items still open: those a busy answer gave as done were booked at
+  // once and left the batch.
+  const std::string& Items() const { return m_items; }
+  const std::vector<BatchItem>& Decoded() const { return m_decoded; }
   // Whether a send (or an earlier submission's) may have renamed items
   // without an answer saying so: a send without a reply, a task given up
   // while it ran, a failed task that named no item.
@@ -134,6 +144,7 @@ class BatchSubmission {
   bool Attempts(int cycle, std::string& taskId);
   bool Poll(const std::string& taskId);
   Submitted Stopped() const;
+  void BookDoneSoFar();
   // Notes on the batch and on every item's ledger entry.
   template <typename Note>
   void NoteAll(Note note) {
@@ -147,7 +158,6 @@ class BatchSubmission {
   // it, while this object lives.
   ItemRequestScope m_underWay{ItemRequestJob::kRenameTask};
   std::string m_items;
-  int m_count;
   AccountSession m_session;
   std::string m_async;
   std::string m_body;
@@ -156,8 +166,70 @@ class BatchSubmission {
   bool m_unanswered = false;
   ItemSends m_sends;
   SendLedger& m_ledger;
+  std::vector<BatchItem> m_decoded;
   std::vector<std::string> m_keys;  // the items' keys in the ledger
 };
+
+// The items text cut into its items, each from its marker to the next.
+std::vector<std::string> SplitItems(const std::string& items) {
+  std::vector<std::string> split;
+  size_t at = items.find(kItemMarker);
+  while (at != std::string::npos) {
+    const size_t next = items.find(kItemMarker, at + 1);
+    split.push_back(items.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return split;
+}
+
+// Books every item not booked yet as `proposed` through the ledger (see
+// below).
+int BookAll(const AccountSession& session, SendLedger& ledger, const std::vector<BatchItem>& items,
+            Booking proposed, const std::string& failedSuffix, const std::string& unknownReason);
+
+// A busy answer that names items done (the service renamed them and was busy
+// for others): they are booked at once and leave the batch, so that no later
+// send carries them and no later answer for them is taken as theirs.
+void BatchSubmission::BookDoneSoFar() {
+  const std::vector<std::string> split = SplitItems(m_items);
+  if (split.size() != m_decoded.size()) {
+    return;
+  }
+  const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(m_reply);
+  std::vector<BatchItem> done;
+  std::vector<BatchItem> left;
+  std::string leftItems;
+  for (size_t i = 0; i < split.size(); ++i) {
+    const bool named = std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+      return outcome.synchronous && outcome.error.empty() && outcome.key == m_decoded[i].key;
+    });
+    if (named) {
+      done.push_back(m_decoded[i]);
+    } else {
+      left.push_back(m_decoded[i]);
+      leftItems += split[i];
+    }
+  }
+  if (done.empty()) {
+    return;
+  }
+  int renamedItems = 0;
+  {
+    std::lock_guard lock(g_counterLock);
+    renamedItems = BookAll(m_session, m_ledger, done, Booking::kDone, "", "");
+    g_dailyRenamedCount += renamedItems;
+  }
+  if (renamedItems > 0) {
+    RunDailyPauseCheck();
+  }
+  m_items = leftItems;
+  m_body = BuildBatchBody(leftItems);
+  m_decoded = std::move(left);
+  m_keys.clear();
+  for (const BatchItem& item : m_decoded) {
+    m_keys.push_back(item.key);
+  }
+}
 
 // At a stop: a batch sent without an answer, or after a send that may have
 // acted, is of unknown state; a failed task is booked as the last cycle's
@@ -220,6 +292,12 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
       return true;
     }
     const bool busy = ReplyHolds(m_reply, "\"errno\":111,\"");
+    if (busy || Busy(m_reply)) {
+      BookDoneSoFar();
+      if (m_items.empty()) {
+        return true;  // every item is booked
+      }
+    }
     // A synchronous answer per item is final, a success or a partial one:
     // posting the applied batch again would only meet items that no longer
     // exist.
@@ -342,6 +420,9 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
     ResultLog failed(session.user, kLogRenameFailed);
     ResultLog unknown(session.user, kLogUnknownState);
     for (const NamedOutcome& outcome : outcomes) {
+      if (ledger.IsBooked(outcome.key)) {
+        continue;  // booked on the way (a busy answer gave it as done)
+      }
       std::string to = outcome.to;
       for (BatchItem& item : items) {
         if (!item.booked && item.key == outcome.key) {
@@ -414,17 +495,14 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
   }
   LedgerScope ledgerScope;
   SendLedger& ledger = ledgerScope.Ledger();
-  std::vector<BatchItem> decoded = DecodeItems(items);
-  std::vector<std::string> keys;
-  for (const BatchItem& item : decoded) {
-    keys.push_back(item.key);
-  }
-  BatchSubmission submission(session, items, count, earlier, ledger, keys);
+  BatchSubmission submission(session, items, earlier, ledger, DecodeItems(items));
   const Submitted submitted = submission.Submit();
   const ItemSends& sends = submission.Sends();
-  if (submitted == Submitted::kStopped) {
+  if (submitted == Submitted::kStopped || submission.Items().empty()) {
     return;
   }
+  // The items still open: a busy answer may have booked some on the way.
+  std::vector<BatchItem> decoded = submission.Decoded();
   const std::string& reply = submission.LastReply();
   if (submitted == Submitted::kUnanswered) {
     std::lock_guard lock(g_counterLock);
@@ -455,7 +533,7 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
   // After a stop nothing is sent again: the undecided batch is booked as an
   // undecided resubmission would be.
   if (!resubmit && !RenameStopRequested()) {
-    SubmitBatchAfter(session, items, true, sends);
+    SubmitBatchAfter(session, submission.Items(), true, sends);
     return;
   }
   // Sends that may have acted and then found no answer say why.
