@@ -76,6 +76,7 @@ struct Script {
   std::map<std::string, Task> tasks;
   int nextTask = 100;
   int sentAfterBooking = 0;
+  int pollsAfterStop = 0;
 };
 
 Script s_script;
@@ -182,6 +183,12 @@ std::string AnswerPoll(const std::string& url, int& status) {
   auto found = s_script.tasks.find(id);
   if (found == s_script.tasks.end()) {
     return "{\"errno\":-1,\"request_id\":1}";
+  }
+  // After a stop the polls come faster and without a count until the stop's
+  // bound passes: here after a few of them.
+  if ((g_renameStopRequested || g_copyStopRequested || g_archiveStopRequested) &&
+      ++s_script.pollsAfterStop > 20) {
+    PressStop(true);
   }
   Task& task = found->second;
   if (!task.final.empty()) {

@@ -424,7 +424,7 @@ void BookSourcesNotFailed(CopyCall& call, const std::string& reply, bool keepBot
 // the source that may have acted, as already there) are booked and leave
 // `call.sources`: sending them again would copy them twice. True when none is
 // left; the folder's copy is then counted.
-bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply) {
+bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   std::vector<std::string> left;
   std::vector<std::string> done;
@@ -448,7 +448,7 @@ bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply) {
   const SourcesEntry copied{&g_copiedCount, kLogCopied,
                             [](const std::string& body) { return Decoded(body) + "\r\n"; }};
   if (!done.empty()) {
-    BookSources(call, done, Booking::kDone, copied, "");
+    BookSources(call, done, Booking::kDone, copied, "", keepBoth);
   }
   for (const std::string& source : unknown) {
     const std::string reason =
@@ -559,6 +559,11 @@ std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstRepl
     }
     if (ReplyHolds(reply, kAcceptedMarker)) {
       return BookDone(call, true, kCopyKeepBothDoneResult);
+    }
+    // An answer per source: those it gives as done are booked and never
+    // sent again (another send would make a third copy).
+    if (ReplyHolds(reply, kItemErrorsMarker) && BookSourcesDoneSoFar(call, reply, true)) {
+      return kCopyKeepBothDoneResult;
     }
     Wait(kSubmissionWaitMs);
   }

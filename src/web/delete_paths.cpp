@@ -406,10 +406,10 @@ TreeDeleteOutcome SendTreeDelete(const AccountSession& session, const std::strin
   }
   // Taken on, or answered with the path deleted.
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
-  const bool namedDone =
-      !outcomes.empty() && std::all_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& o) {
-        return o.synchronous && o.error.empty() && o.key == key;
-      });
+  const bool namedDone = !outcomes.empty() &&
+                         std::all_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& o) {
+                           return o.synchronous && o.error.empty() && o.key == key;
+                         });
   if (namedDone || FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
     ledger.Book(key, Booking::kDone);
     return TreeDeleteOutcome::kDeleted;

@@ -106,8 +106,8 @@ class BatchSubmission {
   // `earlier`: what an earlier submission of the same items left open.
   // `decoded`: the items of `items` in their order (empty when they are not
   // JSON: no item is then booked before the end).
-  BatchSubmission(const AccountSession& session, const std::string& items,
-                  const ItemSends& earlier, SendLedger& ledger, std::vector<BatchItem> decoded)
+  BatchSubmission(const AccountSession& session, const std::string& items, const ItemSends& earlier,
+                  SendLedger& ledger, std::vector<BatchItem> decoded)
       : m_items(items),
         m_session(session),
         m_async(ReadRenameAsyncMode()),
@@ -200,9 +200,10 @@ void BatchSubmission::BookDoneSoFar() {
   std::vector<BatchItem> left;
   std::string leftItems;
   for (size_t i = 0; i < split.size(); ++i) {
-    const bool named = std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
-      return outcome.synchronous && outcome.error.empty() && outcome.key == m_decoded[i].key;
-    });
+    const bool named =
+        std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+          return outcome.synchronous && outcome.error.empty() && outcome.key == m_decoded[i].key;
+        });
     if (named) {
       done.push_back(m_decoded[i]);
     } else {
@@ -337,7 +338,7 @@ bool BatchSubmission::Poll(const std::string& taskId) {
         ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies;
     if (stuckAtFull || ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
-        ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
+        ReplyHolds(m_reply, "\"status\":\"failed\"", true)) {
       m_unanswered = false;
       const std::string& reply = m_reply;
       NoteAll([&](ItemSends& sends) {
@@ -520,7 +521,7 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
     return;
   }
   // A failed task that names no item may have renamed any of them.
-  if (ReplyHolds(reply, kTaskFailedMarker, true)) {
+  if (ReplyHolds(reply, kTaskFailedMarker, true) || TaskFailedNamingNoItems(reply)) {
     std::lock_guard lock(g_counterLock);
     BookAll(session, ledger, decoded, Booking::kFailed,
             std::string("   失败原因：") + kTaskFailedMarker + "\r\n",
