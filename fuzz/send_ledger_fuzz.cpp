@@ -50,7 +50,9 @@ enum class Operation { kRename, kBatch, kDelete, kTreeDelete, kCopy, kArchive, k
 constexpr const char* kPage = "<html><head><title>502 Bad Gateway</title></head></html>";
 constexpr const char* kCookieError = "{\"errno\":-6,\"request_id\":1}";
 constexpr const char* kCopyDestination = "%2Fd";
-constexpr int kErrors[] = {-8, -30, -32, -7, -9, 31066};
+// Errors the service may give an item it could act on (it says -9 only of an
+// item that is gone, which NaturalError gives).
+constexpr int kErrors[] = {-8, -30, -32, -7, 31066};
 
 struct Item {
   std::string path;
