@@ -10,10 +10,14 @@
 // a send that went out without a reply, a path the next answer names missing
 // is booked deleted: the unanswered send may have deleted it, and the path is
 // gone either way (a connection that failed before the request went out is
-// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h)
-// and then ends without a decided answer (sends run out, busy, its task given
-// up or failed naming no path, a stop) books its paths of unknown outcome.
-// Each path gets one result-log entry; the delete counters rise.
+// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h:
+// also a reply that is not the service's, such as a gateway's page, which is
+// sent again) and then ends without a decided answer (sends run out, busy, its
+// task given up, failed naming no path, or left when a poll gets something
+// else than the task, a stop), or with an error for a path (a cookie error
+// included), books those paths of unknown outcome, never failed. Each path is
+// booked once through the job's ledger (SendLedger) and gets one result-log
+// entry; the delete counters rise.
 // Runs on the calling job thread.
 
 #include <string>

@@ -193,16 +193,6 @@ Booking SendLedger::BookingOf(const std::string& item) const {
   return found == m_bookings.end() ? Booking::kOpen : found->second;
 }
 
-std::vector<std::string> SendLedger::Open(const std::vector<std::string>& items) const {
-  std::vector<std::string> open;
-  for (const std::string& item : items) {
-    if (!IsBooked(item)) {
-      open.push_back(item);
-    }
-  }
-  return open;
-}
-
 int SendLedger::Count(Booking booking) const {
   int count = 0;
   for (const auto& [item, booked] : m_bookings) {

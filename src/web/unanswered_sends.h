@@ -165,7 +165,8 @@ enum class Booking {
 // would book failed (or as neither) is booked of unknown outcome instead,
 // whatever a later answer says; an item is booked once (a second booking is
 // refused and counted); a send for a booked item is counted as a fault. The
-// routines ask it which items are still open before every send. One thread.
+// routines ask it which items are still open (IsBooked) before they send a
+// repeat or a resubmission. One thread.
 class SendLedger {
  public:
   // The item's sends (an open entry is made for a new item).
@@ -189,8 +190,6 @@ class SendLedger {
 
   bool IsBooked(const std::string& item) const;
   Booking BookingOf(const std::string& item) const;
-  // The items in key order that are still open among `items`.
-  std::vector<std::string> Open(const std::vector<std::string>& items) const;
 
   int Count(Booking booking) const;
   int RefusedBookings() const { return m_refusedBookings; }
