@@ -152,11 +152,33 @@ std::string TestTargetFolder(const AccountSession& session, const ListingSortOrd
   return test;
 }
 
+// How a file's sub-folder is named: `escaped` when the name travels in
+// backslash-u notation; empty when the name has no dot (the file stays).
+struct FileRoute {
+  std::string clearName;
+  bool escaped = false;
+  std::string subfolder;
+};
+
+FileRoute RouteOf(const ListedFile& file) {
+  FileRoute route;
+  // The name decoded from its notation only: "%" and "\" are characters of it.
+  route.clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
+  route.escaped = route.clearName.find_first_of("?'+-") != std::string::npos;
+  route.subfolder = TextLeftOfMarker(route.escaped ? file.rawName : route.clearName, ".");
+  return route;
+}
+
 // Names in "err.txt" a file the archive leaves where it is because the
-// service could not be reached.
-void BookFileLeft(const std::string& folder, const ListedFile& file) {
+// service could not be reached; a file the job leaves alone anyway (no dot)
+// is not named. True when it was named.
+bool BookFileLeft(const std::string& folder, const ListedFile& file) {
+  if (RouteOf(file).subfolder.empty()) {
+    return false;
+  }
   AppendErrorLogLine("未归档（" + std::string(kArchiveServiceLostReason) + "）：" + folder + "/" +
                      file.rawName);
+  return true;
 }
 
 // One file of the folder into its sub-folder; moves of unknown outcome go to
@@ -166,10 +188,10 @@ bool ArchiveFile(const AccountSession& session, const std::string& folder,
                  const ListingSortOrder& sort, const ListedFile& file, const std::string& logStamp,
                  ArchiveCounts& counts) {
   const ItemRequestScope underWay(ItemRequestJob::kArchiveJob);
-  // The name decoded from its notation only: "%" and "\" are characters of it.
-  const std::string clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
-  const bool escaped = clearName.find_first_of("?'+-") != std::string::npos;
-  const std::string subfolder = TextLeftOfMarker(escaped ? file.rawName : clearName, ".");
+  const FileRoute route = RouteOf(file);
+  const std::string& clearName = route.clearName;
+  const bool escaped = route.escaped;
+  const std::string& subfolder = route.subfolder;
   if (subfolder.empty()) {
     return true;
   }
@@ -213,16 +235,17 @@ bool ArchiveFile(const AccountSession& session, const std::string& folder,
 // why the job stopped.
 void EndForLostService(const std::string& folder, std::vector<ListedFile>::const_iterator left,
                        std::vector<ListedFile>::const_iterator end, const ArchiveCounts& counts) {
-  const int count = static_cast<int>(end - left);
+  int count = 0;
   for (; left != end; ++left) {
-    BookFileLeft(folder, *left);
+    count += BookFileLeft(folder, *left) ? 1 : 0;
   }
   ShowStatusText(CountsText(counts) + "         " + kArchiveServiceLostReason + "。");
   GetControlStore().SetEnabled(kArchiveButton, true);
-  ShowTimedMessageBox("提示：",
-                      std::string(kArchiveServiceLostReason) + "。\r\n\r\n" + CountsText(counts) +
-                          "\r\n\r\n未归档的文件：" + std::to_string(count) + "个，已记入err.txt",
-                      0, kBoxIconWarning);
+  std::string text = std::string(kArchiveServiceLostReason) + "。\r\n\r\n" + CountsText(counts);
+  if (count > 0) {
+    text += "\r\n\r\n未归档的文件：" + std::to_string(count) + "个，已记入err.txt";
+  }
+  ShowTimedMessageBox("提示：", text, 0, kBoxIconWarning);
 }
 
 }  // namespace

@@ -348,6 +348,7 @@ TEST_F(ArchiveJobTest, AnOutagePastItsBoundEndsTheJobWithItsBox) {
     for (const std::string& name : names) {
       tree.AddFile("/f/" + name + ".txt", 1);
     }
+    tree.AddFile("/f/nodot", 1);  // left alone by the job in any case
     UseTree(tree);
     Service().ClearRequests();
     // The trigger: the request after which the service goes away.
@@ -402,6 +403,8 @@ TEST_F(ArchiveJobTest, AnOutagePastItsBoundEndsTheJobWithItsBox) {
       }
     }
     EXPECT_EQ(archived, row.archived);
+    EXPECT_NE(after.Find("/f/nodot"), nullptr);
+    EXPECT_EQ(ErrTxt().find("nodot"), std::string::npos);
     std::vector<std::string> moves = MovedNames();
     std::sort(moves.begin(), moves.end());
     EXPECT_EQ(std::adjacent_find(moves.begin(), moves.end()), moves.end()) << "a file moved twice";
@@ -426,7 +429,7 @@ TEST_F(ArchiveJobTest, AnOutagePastItsBoundEndsTheJobWithItsBox) {
     for (size_t at = 0, end; (end = err.find("\r\n", at)) != std::string::npos; at = end + 2) {
       lines.push_back(err.substr(at, end - at));
     }
-    ASSERT_EQ(lines.size(), named);
+    EXPECT_EQ(lines.size(), named);
     const std::string unknownLog = LogBytesAsText(LogsOfKind(kLogUnknownState));
     for (const std::string& name : left) {
       const std::string line = "未归档（无法连接服务器，归档已停止）：/f/" + name + ".txt";
