@@ -20,6 +20,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/service_wait_line.h"
 #include "web/task_list_entries.h"
 #include "web/unanswered_sends.h"
 
@@ -591,6 +592,7 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
                            const std::string& stamp, int retryFlag) {
+  const ServiceWaitLine waitLine;  // its waits for the service show on the status line
   if (encodedDestination.empty()) {
     return kCopyNoDestinationResult;
   }
