@@ -18,7 +18,8 @@
 //
 // Printed per run: wall seconds of the program and of the reference and their
 // ratio, the job's waits, the CPU seconds of the user-interface thread and of
-// the whole process (without the emulator), and the connections per 1,000
+// the whole process (without the emulator) during the job and of the
+// reference's thread during the reference, and the connections per 1,000
 // requests; then the medians over the pairs. QUILLMERE_BENCH_ITEMS sets the
 // files per job (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job
 // (default 3), QUILLMERE_BENCH_ONLY a part of the one job's label to run;
@@ -286,6 +287,7 @@ struct Figures {
   double waitedS = 0;
   double guiCpuS = 0;
   double processCpuS = 0;
+  double rawCpuS = 0;  // the reference's thread
   double connPer1000 = 0;
   std::string lastStatus;
 };
@@ -410,6 +412,7 @@ bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figure
   for (const RecordedRequest& request : requests)
     headerLines.push_back(SameHeaderLines(request));
   std::string body;
+  const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
   const double start = SteadySeconds();
   CURL* handle = OpenRawHandle(emulator.CaFile(), &body);
   bool ok = true;
@@ -433,6 +436,7 @@ bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figure
   }
   curl_easy_cleanup(handle);
   figures.rawS = SteadySeconds() - start;
+  figures.rawCpuS = CpuSeconds(RUSAGE_THREAD) - cpuBefore;
   if (!ok) {
     std::fprintf(stderr, "%s: a request of the reference failed\n", job.label);
     return false;
@@ -480,8 +484,8 @@ int main(int argc, char** argv) {
     job.tree = TreeFile(job.folder);
   std::printf("%d files per job, %d pairs; ", Items(), pairs);
   PrintLoad();
-  std::printf("%-36s %9s %9s %7s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio", "waits",
-              "gui_cpu", "cpu", "conn");
+  std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio", "waits",
+              "gui_cpu", "cpu", "raw_cpu", "conn");
   int failures = 0;
   for (const Job& job : jobs) {
     if (only != nullptr && std::strstr(job.label, only) == nullptr)
@@ -504,9 +508,9 @@ int main(int argc, char** argv) {
         ++failures;
         break;
       }
-      std::printf("%-36s %8.2fs %8.2fs %7.3f %7.2fs %7.2fs %7.2fs %6.1f\n", job.label,
+      std::printf("%-36s %8.2fs %8.2fs %7.3f %7.2fs %7.2fs %7.2fs %7.2fs %6.1f\n", job.label,
                   figures.programS, figures.rawS, figures.programS / figures.rawS, figures.waitedS,
-                  figures.guiCpuS, figures.processCpuS, figures.connPer1000);
+                  figures.guiCpuS, figures.processCpuS, figures.rawCpuS, figures.connPer1000);
       std::printf("  %zu requests; the status line ends on: %s\n", requests.size(),
                   figures.lastStatus.c_str());
       programs.push_back(figures.programS);
