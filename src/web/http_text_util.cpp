@@ -49,6 +49,35 @@ std::string RemoveAllBlanks(std::string_view text) {
 }
 
 size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
+  if (!needle.empty()) {
+    if (text.size() < needle.size()) {
+      return std::string::npos;
+    }
+    // Candidates are the bytes that fold to the needle's first; the walk over
+    // characters up to each tells whether it starts one.
+    const size_t last = text.size() - needle.size();
+    const char first = LowerAscii(needle[0]);
+    size_t pos = 0;
+    for (size_t candidate = from; candidate <= last; ++candidate) {
+      if (LowerAscii(text[candidate]) != first) {
+        continue;
+      }
+      while (pos < candidate) {
+        pos += Cp936CharLength(text, pos);
+      }
+      if (pos != candidate) {
+        continue;
+      }
+      bool same = true;
+      for (size_t i = 1; same && i < needle.size(); ++i) {
+        same = LowerAscii(text[pos + i]) == LowerAscii(needle[i]);
+      }
+      if (same) {
+        return pos;
+      }
+    }
+    return std::string::npos;
+  }
   for (size_t pos = 0; pos < text.size(); pos += Cp936CharLength(text, pos)) {
     if (pos < from || text.size() - pos < needle.size()) {
       continue;
