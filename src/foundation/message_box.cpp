@@ -4,10 +4,40 @@
 #include "platform/desktop.h"
 
 #include <mutex>
+#include <string>
 
 namespace {
 // The status bar panel that holds the status line; other writers use others.
 constexpr int kStatusLinePanel = 1;
+
+// What the status line holds besides its text; g_statusLock guards them.
+struct StatusLineState {
+  std::string text;        // the last line of ShowStatusText or ShowLastingStatusText
+  std::string utf16Bytes;  // its Unicode form when it was written so
+  bool passingShown = false;
+  bool lasting = false;
+};
+
+StatusLineState& LineState() {
+  static StatusLineState state;
+  return state;
+}
+
+void WriteLine(std::string_view text, std::string_view utf16Bytes) {
+  if (!text.empty())
+    GetDesktop().SetStatusPanel(kStatusLinePanel, text);
+  else
+    GetDesktop().SetStatusPanelUtf16(kStatusLinePanel, utf16Bytes);
+}
+
+void KeepLine(std::string_view text, std::string_view utf16Bytes, bool lasting) {
+  StatusLineState& state = LineState();
+  state.text = text;
+  state.utf16Bytes = text.empty() ? std::string(utf16Bytes) : std::string();
+  state.passingShown = false;
+  state.lasting = lasting;
+  WriteLine(text, utf16Bytes);
+}
 }  // namespace
 
 int ShowTimedMessageBox(std::string_view caption, std::string_view text, std::int64_t timeoutMs,
@@ -34,8 +64,30 @@ int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view u
 
 void ShowStatusText(std::string_view text, std::string_view utf16Bytes) {
   std::lock_guard lock(g_statusLock);
-  if (!text.empty())
-    GetDesktop().SetStatusPanel(kStatusLinePanel, text);
-  else
-    GetDesktop().SetStatusPanelUtf16(kStatusLinePanel, utf16Bytes);
+  KeepLine(text, utf16Bytes, false);
+}
+
+void ShowPassingStatusText(std::string_view text) {
+  std::lock_guard lock(g_statusLock);
+  StatusLineState& state = LineState();
+  if (state.lasting) {
+    return;
+  }
+  state.passingShown = true;
+  WriteLine(text, {});
+}
+
+void RestoreStatusText() {
+  std::lock_guard lock(g_statusLock);
+  StatusLineState& state = LineState();
+  if (!state.passingShown) {
+    return;
+  }
+  state.passingShown = false;
+  WriteLine(state.text, state.utf16Bytes);
+}
+
+void ShowLastingStatusText(std::string_view text) {
+  std::lock_guard lock(g_statusLock);
+  KeepLine(text, {}, true);
 }

@@ -39,3 +39,18 @@ int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view u
 // empty clear the line. Callers that build the line from shared counters hold
 // g_counterLock around the call (counter lock first, then the status lock).
 void ShowStatusText(std::string_view text, std::string_view utf16Bytes = {});
+
+// A passing line: what a job waits for right now (the service). It stands
+// over the line ShowStatusText wrote last, which RestoreStatusText brings
+// back, and is not shown at all while a lasting line stands. Any thread;
+// takes g_statusLock.
+void ShowPassingStatusText(std::string_view text);
+
+// Writes the last line of ShowStatusText again when a passing line still
+// stands over it; otherwise (nothing passing, or a line written since) does
+// nothing. Any thread; takes g_statusLock.
+void RestoreStatusText();
+
+// A line that passing lines leave standing until the next ShowStatusText
+// (the notice that a job is stopping). Any thread; takes g_statusLock.
+void ShowLastingStatusText(std::string_view text);

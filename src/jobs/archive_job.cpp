@@ -5,6 +5,7 @@
 
 #include "data/json_document.h"
 #include "foundation/date_time.h"
+#include "foundation/error_log.h"
 #include "foundation/message_box.h"
 #include "foundation/text_encodings.h"
 #include "foundation/text_search.h"
@@ -22,6 +23,7 @@
 #include "web/remote_tree_paths.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
+#include "web/service_wait_line.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -123,11 +125,12 @@ std::string EncodeEscaped(const std::string& text, bool keepSurrogates) {
 // The first page of the file's sub-folder (missing: -9), decoded. A
 // connection that never reached the service (refused, no name) is waited out,
 // as the move waits, and is no attempt: the attempts are for the service's
-// answers, so that an outage does not leave the folder unmade. Empty after the
-// attempts or a stop.
+// answers, so that an outage does not leave the folder unmade, until the
+// outage's bound (ArchiveServiceLost). Empty after the attempts, a stop or
+// the bound.
 std::string TestTargetFolder(const AccountSession& session, const ListingSortOrder& sort,
                              const std::string& target) {
-  const auto stopped = [] { return g_archiveStopRequested.load(); };
+  const auto stopped = [] { return g_archiveStopRequested.load() || ArchiveServiceLost(); };
   std::string test;
   for (int attempts = 0; attempts < kTargetTestAttempts && test.empty() && !stopped();) {
     std::string cookies = session.cookies;
@@ -149,18 +152,48 @@ std::string TestTargetFolder(const AccountSession& session, const ListingSortOrd
   return test;
 }
 
+// How a file's sub-folder is named: `escaped` when the name travels in
+// backslash-u notation; empty when the name has no dot (the file stays).
+struct FileRoute {
+  std::string clearName;
+  bool escaped = false;
+  std::string subfolder;
+};
+
+FileRoute RouteOf(const ListedFile& file) {
+  FileRoute route;
+  // The name decoded from its notation only: "%" and "\" are characters of it.
+  route.clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
+  route.escaped = route.clearName.find_first_of("?'+-") != std::string::npos;
+  route.subfolder = TextLeftOfMarker(route.escaped ? file.rawName : route.clearName, ".");
+  return route;
+}
+
+// Names in "err.txt" a file the archive leaves where it is because the
+// service could not be reached; a file the job leaves alone anyway (no dot)
+// is not named. True when it was named.
+bool BookFileLeft(const std::string& folder, const ListedFile& file) {
+  if (RouteOf(file).subfolder.empty()) {
+    return false;
+  }
+  AppendErrorLogLine("未归档（" + std::string(kArchiveServiceLostReason) + "）：" + folder + "/" +
+                     file.rawName);
+  return true;
+}
+
 // One file of the folder into its sub-folder; moves of unknown outcome go to
-// the "_未知状态_" log of `logStamp`.
-void ArchiveFile(const AccountSession& session, const std::string& folder,
+// the "_未知状态_" log of `logStamp`. False when the service could not be
+// reached within the outage's bound: the job ends.
+bool ArchiveFile(const AccountSession& session, const std::string& folder,
                  const ListingSortOrder& sort, const ListedFile& file, const std::string& logStamp,
                  ArchiveCounts& counts) {
   const ItemRequestScope underWay(ItemRequestJob::kArchiveJob);
-  // The name decoded from its notation only: "%" and "\" are characters of it.
-  const std::string clearName = Utf16ToText(DecodeUnicodeEscapes(file.rawName));
-  const bool escaped = clearName.find_first_of("?'+-") != std::string::npos;
-  const std::string subfolder = TextLeftOfMarker(escaped ? file.rawName : clearName, ".");
+  const FileRoute route = RouteOf(file);
+  const std::string& clearName = route.clearName;
+  const bool escaped = route.escaped;
+  const std::string& subfolder = route.subfolder;
   if (subfolder.empty()) {
-    return;
+    return true;
   }
   // The folder's path is the program's text of the tree's path: every
   // character kept, decoded from its own notation.
@@ -172,6 +205,9 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
   const std::string test = TestTargetFolder(session, sort, target);
   if (ReplyHolds(test, "errno\":-9,\"request_id")) {
     CreateRemoteFolder(session, target);
+  }
+  if (ArchiveServiceLost()) {
+    return false;
   }
   const std::string encodedName =
       escaped ? EncodeEscaped(file.rawName, true) : UrlEncodeText(clearName);
@@ -186,8 +222,30 @@ void ArchiveFile(const AccountSession& session, const std::string& folder,
     case MoveOutcome::kUnknown:
       ++counts.unknown;
       break;
+    case MoveOutcome::kNotReached:
+      return false;
   }
   PumpMessages();
+  return !ArchiveServiceLost();
+}
+
+// The job's end once the service could not be reached within the outage's
+// bound: the files not archived are named in "err.txt" (`left`, the file in
+// hand first unless its move was booked of unknown outcome) and the box says
+// why the job stopped.
+void EndForLostService(const std::string& folder, std::vector<ListedFile>::const_iterator left,
+                       std::vector<ListedFile>::const_iterator end, const ArchiveCounts& counts) {
+  int count = 0;
+  for (; left != end; ++left) {
+    count += BookFileLeft(folder, *left) ? 1 : 0;
+  }
+  ShowStatusText(CountsText(counts) + "         " + kArchiveServiceLostReason + "。");
+  GetControlStore().SetEnabled(kArchiveButton, true);
+  std::string text = std::string(kArchiveServiceLostReason) + "。\r\n\r\n" + CountsText(counts);
+  if (count > 0) {
+    text += "\r\n\r\n未归档的文件：" + std::to_string(count) + "个，已记入err.txt";
+  }
+  ShowTimedMessageBox("提示：", text, 0, kBoxIconWarning);
 }
 
 }  // namespace
@@ -200,6 +258,9 @@ void RunArchiveJob(const AccountSession& session, const std::string& folder) {
     store.SetEnabled(kArchiveButton, true);
     return;
   }
+  // Every wait for the service shows on the status line, and the outage's
+  // bound is counted on this thread.
+  const ServiceWaitLine waitLine;
   ShowStatusText("正在获取归档目录文件列表");
   const ListingSortOrder sort = ReadListingSortOrder();
   std::vector<ListedFile> files;
@@ -209,8 +270,14 @@ void RunArchiveJob(const AccountSession& session, const std::string& folder) {
   }
   ArchiveCounts counts;
   const std::string logStamp = MakeLocalStampText();
-  for (const ListedFile& file : files) {
-    ArchiveFile(session, folder, sort, file, logStamp, counts);
+  for (auto file = files.cbegin(); file != files.cend(); ++file) {
+    const int unknownBefore = counts.unknown;
+    if (!ArchiveFile(session, folder, sort, *file, logStamp, counts)) {
+      // The file in hand is left too unless its move is booked already.
+      const bool booked = counts.unknown != unknownBefore;
+      EndForLostService(folder, booked ? file + 1 : file, files.cend(), counts);
+      return;
+    }
   }
   ShowStatusText(CountsText(counts) + "         归档处理已完成。");
   store.SetEnabled(kArchiveButton, true);

@@ -11,6 +11,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/service_wait_line.h"
 #include "web/task_list_entries.h"
 #include "web/unanswered_sends.h"
 
@@ -47,6 +48,11 @@ bool ArchiveStopRequested() {
   return g_archiveStopRequested.load();
 }
 
+// The pause after a failed connection ends with the outage's bound too.
+bool StopOrServiceLost() {
+  return ArchiveStopRequested() || ArchiveServiceLost();
+}
+
 // Sends the move until a reply comes, pausing after a failed connection;
 // after a stop nothing more is sent. `sends` notes each send; true when a send
 // of this pass went out and got no reply (lost, cut or late): the service may
@@ -58,7 +64,8 @@ bool SubmitMove(const AccountSession& session, const std::string& body, ItemSend
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1");
   reply.clear();
-  for (int send = 1; send <= kMoveSends && reply.empty() && !ArchiveStopRequested(); ++send) {
+  // A connection that failed before the request went out is no send.
+  for (int send = 1; send <= kMoveSends && reply.empty() && !StopOrServiceLost();) {
     std::string cookies = session.cookies;
     int status = 0;
     bool sent = false;
@@ -68,9 +75,12 @@ bool SubmitMove(const AccountSession& session, const std::string& body, ItemSend
                                   .status = &status,
                                   .stopFlag = &g_archiveBoundPassed,
                                   .requestSent = &sent});
+    if (!reply.empty() || sent) {
+      ++send;
+    }
     if (reply.empty()) {
       unanswered = sends.NoteSend(reply, sent) || unanswered;
-      PauseAfterConnectionFailure(status, ArchiveStopRequested);
+      PauseAfterConnectionFailure(status, StopOrServiceLost);
       PumpMessages();
     }
   }
@@ -87,6 +97,9 @@ PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::
   for (int poll = 1; MayPollTask(poll, kMovePolls, g_archiveStopRequested); ++poll) {
     if (g_archiveBoundPassed.load()) {
       return PollEnd::kUnanswered;
+    }
+    if (ArchiveServiceLost()) {
+      return PollEnd::kUndecided;
     }
     std::string cookies = session.cookies;
     reply = SendHttpRequest(url, {.cookies = &cookies, .stopFlag = &g_archiveBoundPassed});
@@ -122,6 +135,24 @@ void BookUnknownMove(const AccountSession& session, const std::string& logStamp,
               "   原因：" + reason);
 }
 
+// How a move ends once the service could not be reached within the bound:
+// where nothing of it may have acted the file stays where it is, otherwise it
+// is of unknown outcome.
+MoveOutcome EndMoveForLostService(const AccountSession& session, const std::string& logStamp,
+                                  const std::string& encodedSource,
+                                  const std::string& encodedTargetFolder, const ItemSends& sends) {
+  if (!sends.MayHaveActed()) {
+    return MoveOutcome::kNotReached;
+  }
+  const char* cause = sends.Cause() == ActedCause::kTaskGivenUp ? kCauseTaskGivenUp
+                      : sends.Cause() == ActedCause::kFailedTaskNamingNoItems
+                          ? kCauseFailedTaskNamingNoItems
+                          : kCauseSentWithoutAnswer;
+  BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
+                  std::string(cause) + "，之后" + kArchiveServiceLostReason + kUnknownOutcomeTail);
+  return MoveOutcome::kUnknown;
+}
+
 // Whether the reply (a failed task's list or a synchronous answer) names the
 // file missing.
 bool NamesFileMissing(const std::string& reply) {
@@ -135,13 +166,17 @@ bool NamesFileMissing(const std::string& reply) {
 
 }  // namespace
 
+bool ArchiveServiceLost() {
+  return ServiceUnreachableMs() >= kArchiveOutageBoundMs;
+}
+
 bool CreateRemoteFolder(const AccountSession& session, const std::string& encodedFolder) {
   const std::string url = ServiceUrl(
       "/api/create?a=commit&channel=chunlei&web=1&app_id=250528&bdstoken=" + session.bdstoken +
       "&logid=" + MakeLogIdFromCookies(session.cookies) + "&clienttype=0");
   const std::string body = "path=" + encodedFolder + "&isdir=1&block_list=%5B%5D";
   // Only sends that reached the service count: an outage is waited out.
-  for (int attempts = 0; attempts < kCreateAttempts && !ArchiveStopRequested();) {
+  for (int attempts = 0; attempts < kCreateAttempts && !StopOrServiceLost();) {
     std::string cookies = session.cookies;
     int status = 0;
     bool sent = false;
@@ -155,7 +190,7 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
       return true;
     }
     if (reply.empty() && !sent) {
-      PauseAfterConnectionFailure(status, ArchiveStopRequested);
+      PauseAfterConnectionFailure(status, StopOrServiceLost);
       PumpMessages();
       continue;
     }
@@ -195,7 +230,13 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
       }
       return MoveOutcome::kFailed;
     }
+    if (ArchiveServiceLost()) {
+      return EndMoveForLostService(session, logStamp, encodedSource, encodedTargetFolder, sends);
+    }
     const bool passUnanswered = SubmitMove(session, body, sends, reply);
+    if (reply.empty() && ArchiveServiceLost()) {
+      return EndMoveForLostService(session, logStamp, encodedSource, encodedTargetFolder, sends);
+    }
     mayHaveMoved = reply.empty() && passUnanswered;
     const std::string passTaskId = CutTaskId(reply);
     if (!passTaskId.empty()) {

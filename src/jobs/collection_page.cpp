@@ -9,6 +9,7 @@
 #include "web/http_request.h"
 #include "web/rename_task_state.h"
 #include "web/service_conventions.h"
+#include "web/service_wait_line.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr const char* kSuccessMarker = "{\"errno\":0,";
 std::string FetchCollectionPage(const AccountSession& session, const std::string& folderPath,
                                 int page) {
   page = std::max(page, 1);
+  const ServiceWaitLine waitLine;
   const ListingSortOrder sort = ReadListingSortOrder();
   const std::string dir = EncodeListingDir(folderPath);
   std::string reply;

@@ -19,6 +19,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/service_wait_line.h"
 #include "web/task_list_entries.h"
 #include "web/unanswered_sends.h"
 
@@ -403,6 +404,7 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
                            const std::string& stamp, int retryFlag, ItemSends* sends) {
+  const ServiceWaitLine waitLine;  // its waits for the service show on the status line
   std::string body = BuildCopyBody(g_copySources, encodedDestination, false);
   if (encodedDestination.empty()) {
     return kCopyNoDestinationResult;

@@ -22,6 +22,7 @@
 #include "web/remote_name_text.h"
 #include "web/result_log.h"
 #include "web/service_conventions.h"
+#include "web/service_wait_line.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -118,6 +119,7 @@ void AddTargets(const std::vector<SubfolderEntry>& entries, const std::vector<st
 bool ListSubfolders(const AccountSession& session, const std::string& encodedFolder,
                     std::vector<SubfolderEntry>& entries, std::string* lastReply) {
   entries.clear();
+  const ServiceWaitLine waitLine;
   const std::string logId = MakeLogIdFromCookies(session.cookies);
   for (int page = 1;; ++page) {
     std::string reply;

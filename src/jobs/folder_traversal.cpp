@@ -23,6 +23,7 @@
 #include "web/rename_counters.h"
 #include "web/rename_item.h"
 #include "web/rename_task_state.h"
+#include "web/service_wait_line.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool FolderTraversal::Run() {
   const std::string start = GetControlStore().Text(kNumberPrefixEdit);
   m_folderNumber = m_fileNumber = start.empty() ? "000" : start;
   bool stopped = false;
+  const ServiceWaitLine waitLine;
   const std::vector<ListedEntry> entries = ListAllPages(stopped);
   if (stopped) {
     return false;

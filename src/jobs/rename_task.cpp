@@ -135,6 +135,11 @@ void RenameTaskRun::End(bool handedOver) {
   m_ended = true;
   // A restarted task that took over has its own start under way.
   if (!handedOver) {
+    // A start that a stop called off in its question says so: the line
+    // would otherwise keep the last job's text.
+    if (StartDeclined()) {
+      ShowStatusText(kStartCalledOffText);
+    }
     g_startState = StartState::kIdle;
     GetControlStore().SetEnabled(kStartRenameButton, true);
   }

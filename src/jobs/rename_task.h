@@ -57,6 +57,10 @@ bool RenameTasksEnded();
 // the task ends as after a No. False when no task was asking (the task, if
 // any, is at work: stop it). Any thread.
 bool DeclineRenameTaskStart();
+
+// The status line of a start that a stop called off (DeclineRenameTaskStart),
+// written when that task ends.
+inline constexpr const char* kStartCalledOffText = "已取消开始改名任务。";
 // True while the start of the task is called off (until its end); the
 // withdrawal condition of the boxes of its start.
 bool RenameTaskStartDeclined();

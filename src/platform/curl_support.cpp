@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include "platform/shared_trust_store.h"
+#include "platform/transfer_wait_tick.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile) {
 }
 
 int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  RunThreadTransferWaitTick();
   const auto* flag = static_cast<const std::atomic<bool>*>(stopFlag);
   return flag != nullptr && flag->load() ? 1 : 0;
 }

@@ -43,6 +43,8 @@ std::string FilterAcceptEncoding(std::string_view value);
 // `const std::atomic<bool>*`: it ends the transfer once the flag is true.
 // libcurl calls it at least about once a second, also while a reply is
 // awaited, so a job's stop reaches a request in flight within about a second.
+// The data may be null (no stop flag). Each call first runs the thread's
+// transfer wait routine (transfer_wait_tick.h).
 int AbortWhenStopFlagSet(void* stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 // Keeps libcurl from sending one request twice. When a kept connection ends

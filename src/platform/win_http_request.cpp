@@ -5,6 +5,7 @@
 
 #include "platform/code_page_codec.h"
 #include "platform/curl_support.h"
+#include "platform/transfer_wait_tick.h"
 
 namespace {
 
@@ -157,7 +158,9 @@ bool WinHttpRequest::ApplyOptions(const std::string& body, HeaderLists& lists) {
   if (!m_proxy.empty()) {
     set(curl_easy_setopt(h, CURLOPT_PROXY, m_proxy.c_str()));
   }
-  if (m_stopFlag != nullptr) {
+  // A thread that times its waits for answers is called back during the
+  // transfer even without a stop flag.
+  if (m_stopFlag != nullptr || ThreadTransferWaitTick() != nullptr) {
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopFlagSet));
     set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_stopFlag));
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));

@@ -15,6 +15,12 @@ namespace {
 // The stop button stays disabled at least this long after a stop.
 constexpr std::int64_t kStopButtonHoldMs = 2000;
 
+// What the status line says from the stop's Yes until the job's end line.
+constexpr const char* kCopyStoppingText = "正在停止复制任务，请稍候……";
+
+// Set while a stop of the copy job is under way; user-interface thread.
+bool s_copyStopping = false;
+
 bool CopyJobRuns(const ControlStore& store) {
   return !store.Enabled(kStartCopyButton);
 }
@@ -23,7 +29,9 @@ bool CopyJobRuns(const ControlStore& store) {
 
 void StopCopyJob(std::int64_t bookingWaitMs) {
   ControlStore& store = GetControlStore();
-  if (!CopyJobRuns(store)) {
+  // A press while a stop is under way neither asks again nor holds up the
+  // stop's bound under a question of its own.
+  if (!CopyJobRuns(store) || s_copyStopping) {
     return;
   }
   // The question goes with the job: it closes as No when the job ends while
@@ -34,12 +42,15 @@ void StopCopyJob(std::int64_t bookingWaitMs) {
       !CopyJobRuns(store)) {
     return;
   }
+  s_copyStopping = true;
   store.SetEnabled(kCopyStopButton, false);
+  ShowLastingStatusText(kCopyStoppingText);
   const std::int64_t clicked = GetClock().SteadyMs();
   StopCopyJobRequests(bookingWaitMs);
   WaitPumpingMessages(
       std::max<std::int64_t>(kStopButtonHoldMs - (GetClock().SteadyMs() - clicked), 0));
   store.SetEnabled(kCopyStopButton, true);
+  s_copyStopping = false;
 }
 
 void ToggleCopyPause() {

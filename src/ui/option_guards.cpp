@@ -25,6 +25,32 @@ constexpr std::int64_t kGuardTimeoutMs = 7000;
 constexpr std::int64_t kStopFirstWaitMs = 1000;
 constexpr std::int64_t kStopPollMs = 100;
 
+// What the status line says from the stop's Yes until the job's end line.
+constexpr const char* kRenameStoppingText = "正在停止改名任务，请稍候……";
+
+// Set while a stop of the rename task is under way; user-interface thread.
+bool s_renameStopping = false;
+
+// A stop under way for its scope: seen at once on the status line, its button
+// disabled, further presses ignored.
+class StopUnderWay {
+ public:
+  explicit StopUnderWay(ControlStore& store) : m_store(store) {
+    s_renameStopping = true;
+    m_store.SetEnabled(kStopRenameButton, false);
+    ShowLastingStatusText(kRenameStoppingText);
+  }
+  ~StopUnderWay() {
+    m_store.SetEnabled(kStopRenameButton, true);
+    s_renameStopping = false;
+  }
+  StopUnderWay(const StopUnderWay&) = delete;
+  StopUnderWay& operator=(const StopUnderWay&) = delete;
+
+ private:
+  ControlStore& m_store;
+};
+
 constexpr const char* kFilesMode = "删除文件关键词";
 constexpr const char* kFoldersMode = "删除目录关键词";
 constexpr const char* kFilesMarker = "删除包含关键词的文件 的关键词";
@@ -161,7 +187,10 @@ void CloseKeywordPanel() {
 
 void StopRenameJob(std::int64_t bookingWaitMs) {
   ControlStore& store = GetControlStore();
-  if (!RenameJobRuns(store)) {
+  // A press while a stop is under way (the button's event can still be
+  // queued) neither asks again nor holds up the stop's bound under a
+  // question of its own.
+  if (!RenameJobRuns(store) || s_renameStopping) {
     return;
   }
   // A task that still asks whether to go on is called off instead: its
@@ -177,6 +206,7 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
       !RenameJobRuns(store)) {
     return;
   }
+  const StopUnderWay stopping(store);
   store.SetChecked(kLoopBox, false);
   // Nothing new is sent; the rename, batch or delete under way is answered
   // and booked first, so that the logs hold every change the service made.

@@ -4,6 +4,7 @@
 // cookies.
 
 #include "platform/curl_support.h"
+#include "platform/transfer_wait_tick.h"
 #include "web/curl_http_client.h"
 #include "web/http_request_internal.h"
 #include "web/http_text_util.h"
@@ -55,7 +56,9 @@ std::string SendCurlHttpRequest(const std::string& url, const HttpRequestArgs& a
   if (args.noRedirect) {
     client.SetFollowRedirects(false);
   }
-  if (args.stopFlag != nullptr) {
+  // A thread that times its waits for answers is called back during the
+  // transfer even without a stop flag.
+  if (args.stopFlag != nullptr || ThreadTransferWaitTick() != nullptr) {
     client.SetProgressCallback(&AbortWhenStopFlagSet,
                                const_cast<std::atomic<bool>*>(args.stopFlag));
   }

@@ -4,6 +4,7 @@
 
 #include "platform/curl_support.h"
 #include "web/http_request_internal.h"
+#include "web/service_wait_line.h"
 #include "web/win_http_backend.h"
 
 int g_useCurl = 0;
@@ -44,6 +45,53 @@ std::optional<long> HttpTimeoutMs(int timeoutSeconds) {
   return timeoutSeconds * second;
 }
 
+namespace {
+
+std::string SendWithBackEnd(const std::string& url, const HttpRequestArgs& args) {
+  InitializeCurlOnce();
+  HttpRequestArgs resolved = args;
+  std::string localHeaders;
+  if (resolved.headers == nullptr) {
+    resolved.headers = &localHeaders;
+  }
+  if (resolved.headers->empty()) {
+    *resolved.headers = kDefaultHttpHeaderLine;
+  }
+  // The job's wait line needs both whether a reply came and whether the
+  // request went out.
+  int status = 0;
+  bool sent = false;
+  if (resolved.status == nullptr) {
+    resolved.status = &status;
+  }
+  if (resolved.requestSent == nullptr) {
+    resolved.requestSent = &sent;
+  }
+  BeginServiceRequest();
+  std::string reply;
+  if (g_useCurl != 0) {
+    reply = SendCurlHttpRequest(url, resolved);
+  } else {
+    // The request-object back end gets every parameter as given, so its own
+    // defaults for a left-out cookie text, credentials target and merge flag
+    // do not apply.
+    std::string localCookies;
+    if (resolved.cookies == nullptr) {
+      resolved.cookies = &localCookies;
+    }
+    resolved.credentialsTarget = args.credentialsTarget.value_or(0);
+    resolved.mergeCookies = args.mergeCookies.value_or(false);
+    resolved.requestObject = nullptr;
+    resolved.completeHeaders = true;
+    resolved.normalizeHeaders = true;
+    reply = SendWinHttpRequest(url, resolved);
+  }
+  EndServiceRequest(*resolved.status, *resolved.requestSent);
+  return reply;
+}
+
+}  // namespace
+
 std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& args) {
   std::string detoured;
   if (const HttpRequestDetour detour = s_detour.load()) {
@@ -55,7 +103,9 @@ std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& 
   }
   if (const HttpReplySource source = s_replySource.load()) {
     int status = 0;
+    BeginServiceRequest();
     std::string reply = source(url, args, status);
+    EndServiceRequest(status, true);
     if (args.status != nullptr) {
       *args.status = status;
     }
@@ -64,29 +114,5 @@ std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& 
     }
     return reply;
   }
-  InitializeCurlOnce();
-  HttpRequestArgs resolved = args;
-  std::string localHeaders;
-  if (resolved.headers == nullptr) {
-    resolved.headers = &localHeaders;
-  }
-  if (resolved.headers->empty()) {
-    *resolved.headers = kDefaultHttpHeaderLine;
-  }
-  if (g_useCurl != 0) {
-    return SendCurlHttpRequest(url, resolved);
-  }
-  // The request-object back end gets every parameter as given, so its own
-  // defaults for a left-out cookie text, credentials target and merge flag do
-  // not apply.
-  std::string localCookies;
-  if (resolved.cookies == nullptr) {
-    resolved.cookies = &localCookies;
-  }
-  resolved.credentialsTarget = args.credentialsTarget.value_or(0);
-  resolved.mergeCookies = args.mergeCookies.value_or(false);
-  resolved.requestObject = nullptr;
-  resolved.completeHeaders = true;
-  resolved.normalizeHeaders = true;
-  return SendWinHttpRequest(url, resolved);
+  return SendWithBackEnd(url, args);
 }

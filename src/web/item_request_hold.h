@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "web/service_wait_line.h"
+
 // The job an item request belongs to: the one whose stop it obeys.
 enum class ItemRequestJob {
   kRenameTask,  // rename, batch rename and delete (the rename task's stop)
@@ -17,7 +19,8 @@ enum class ItemRequestJob {
 // One item request under way for the scope's life. While the requests are
 // held (HoldItemRequests), one that is not yet under way waits here until the
 // hold is lifted; one that begins inside another on the same thread (a
-// resubmission, a retry batch) never waits.
+// resubmission, a retry batch) never waits. Its waits for the service show on
+// the status line (ServiceWaitLine).
 class ItemRequestScope {
  public:
   explicit ItemRequestScope(ItemRequestJob job);
@@ -27,6 +30,7 @@ class ItemRequestScope {
 
  private:
   ItemRequestJob m_job;
+  ServiceWaitLine m_waitLine;
 };
 
 // From now on no item request begins: each waits at its scope.

@@ -10,6 +10,7 @@
 #include "foundation/url_encoding.h"
 #include "foundation/wait_until.h"
 #include "jobs/archive_requests.h"
+#include "web/service_wait_line.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -299,6 +300,147 @@ TEST_F(ArchiveJobTest, CreationIsJudgedByItsErrnoWhereverItStands) {
     EXPECT_EQ(CreateRemoteFolder(GetAccountSession(), "%2Ff%2Fa"), row.created);
     EXPECT_THAT(Creates(), SizeIs(row.attempts));
     EXPECT_EQ(Waits(), std::vector<std::int64_t>(row.created ? 0 : 10, 500));
+  }
+}
+
+// The service goes away (every connection refused before its request goes
+// out) at a point of the job and stays away for a while. An outage within the
+// bound is waited out; one past it ends the job by itself, soon after the
+// bound: the files it did not archive stay where they are and are named in
+// "err.txt", the box says why it stopped and gives the counts so far, and no
+// file is moved twice or lost.
+TEST_F(ArchiveJobTest, AnOutagePastItsBoundEndsTheJobWithItsBox) {
+  enum class From { kFirstSubfolderTest, kFirstCreation, kThirdMove, kThirdSubfolderTest };
+  struct Row {
+    const char* name;
+    From from;
+    std::int64_t outageMs;
+    int archived;
+    int unknown;  // booked in the "_未知状态_" log, not in "err.txt"
+  };
+  constexpr std::int64_t kLong = 10 * 60 * 1000;
+  const Row rows[] = {
+      {"the sub-folder's test refused from the start", From::kFirstSubfolderTest, kLong, 0, 0},
+      {"the folder's creation refused from the start", From::kFirstCreation, kLong, 0, 0},
+      // Its first send went out on the connection kept from the folder's
+      // creation and was cut: the service may have moved the file.
+      {"a move cut, then refused, after two files", From::kThirdMove, kLong, 2, 1},
+      {"refused after two files were archived", From::kThirdSubfolderTest, kLong, 2, 0},
+      {"an outage shorter than the bound", From::kThirdSubfolderTest, 60 * 1000, 5, 0},
+  };
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+  struct Seams {
+    explicit Seams(FakeClock& fakeClock) : clock(fakeClock) {}
+    ~Seams() {
+      clock.SetSleepHook(nullptr);
+      Service().ClearHook();
+      Service().PlanOutage(1, 0);
+      Service().SetClock(nullptr);
+      g_archiveStopRequested = false;
+    }
+    FakeClock& clock;
+  } seams(m_ui.clock);
+  Service().SetClock([this] { return m_ui.clock.SteadyMs(); });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    RemoteTree tree;
+    for (const std::string& name : names) {
+      tree.AddFile("/f/" + name + ".txt", 1);
+    }
+    tree.AddFile("/f/nodot", 1);  // left alone by the job in any case
+    UseTree(tree);
+    Service().ClearRequests();
+    // The trigger: the request after which the service goes away.
+    std::atomic<int> seen{0};
+    Service().SetHook([&](const RecordedRequest& request) -> std::optional<FakeReply> {
+      bool trigger = false;
+      const std::string dir = request.QueryValue("dir").value_or("");
+      switch (row.from) {
+        case From::kFirstSubfolderTest:
+          trigger = request.Path() == "/api/list" && dir == "/f" && ++seen == 1;
+          break;
+        case From::kFirstCreation:
+          trigger = request.Path() == "/api/list" && dir != "/f" && ++seen == 1;
+          break;
+        case From::kThirdMove:
+          trigger = request.Path() == "/api/create" && ++seen == 3;
+          break;
+        case From::kThirdSubfolderTest:
+          trigger = request.Path() == "/share/taskquery" && ++seen == 2;
+          break;
+      }
+      if (trigger) {
+        Service().PlanOutage(1, row.outageMs);
+      }
+      return std::nullopt;
+    });
+    // A job that never ends by itself is ended as by the program's end, so
+    // that it fails the row instead of hanging the test.
+    const std::int64_t start = m_ui.clock.SteadyMs();
+    m_ui.clock.SetSleepHook([&](std::int64_t) {
+      if (m_ui.clock.SteadyMs() - start > 3 * kArchiveOutageBoundMs) {
+        g_archiveStopRequested = true;
+      }
+    });
+    m_ui.desktop.AnswerNext(kBoxResultOk);
+    Run("/f");
+    const std::int64_t waited = m_ui.clock.SteadyMs() - start;
+    m_ui.clock.SetSleepHook(nullptr);
+    Service().ClearHook();
+    Service().PlanOutage(1, 0);
+
+    const RemoteTree after = Tree();
+    std::vector<std::string> left;
+    int archived = 0;
+    for (const std::string& name : names) {
+      const bool moved = after.Find("/f/" + name + "/" + name + ".txt") != nullptr;
+      const bool stayed = after.Find("/f/" + name + ".txt") != nullptr;
+      EXPECT_NE(moved, stayed) << name << ".txt: exactly one place";
+      archived += moved ? 1 : 0;
+      if (stayed) {
+        left.push_back(name);
+      }
+    }
+    EXPECT_EQ(archived, row.archived);
+    EXPECT_NE(after.Find("/f/nodot"), nullptr);
+    EXPECT_EQ(ErrTxt().find("nodot"), std::string::npos);
+    std::vector<std::string> moves = MovedNames();
+    std::sort(moves.begin(), moves.end());
+    EXPECT_EQ(std::adjacent_find(moves.begin(), moves.end()), moves.end()) << "a file moved twice";
+    const std::string counts = "归档成功数量：" + std::to_string(row.archived) +
+                               "   归档失败数量：0" + UnknownStateCountText("   ", row.unknown);
+    ASSERT_FALSE(m_ui.desktop.Boxes().empty());
+    if (row.outageMs < kArchiveOutageBoundMs) {
+      EXPECT_EQ(m_ui.desktop.Boxes().back().text, "归档处理已完成。\r\n\r\n" + counts);
+      EXPECT_EQ(ErrTxt(), "");
+      EXPECT_LT(waited, kArchiveOutageBoundMs);
+      continue;
+    }
+    const size_t named = left.size() - static_cast<size_t>(row.unknown);
+    EXPECT_EQ(m_ui.desktop.Boxes().back().text, "无法连接服务器，归档已停止。\r\n\r\n" + counts +
+                                                    "\r\n\r\n未归档的文件：" +
+                                                    std::to_string(named) + "个，已记入err.txt");
+    EXPECT_EQ(m_ui.desktop.StatusText(1), counts + "         无法连接服务器，归档已停止。");
+    // Every file that stayed is named once: in "err.txt", or as of unknown
+    // outcome.
+    std::vector<std::string> lines;
+    const std::string err = ErrTxt();
+    for (size_t at = 0, end; (end = err.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      lines.push_back(err.substr(at, end - at));
+    }
+    EXPECT_EQ(lines.size(), named);
+    const std::string unknownLog = LogBytesAsText(LogsOfKind(kLogUnknownState));
+    for (const std::string& name : left) {
+      const std::string line = "未归档（无法连接服务器，归档已停止）：/f/" + name + ".txt";
+      const bool inErr = std::find(lines.begin(), lines.end(), line) != lines.end();
+      const bool inUnknown = unknownLog.find("/f/" + name + ".txt") != std::string::npos;
+      EXPECT_NE(inErr, inUnknown) << name;
+    }
+    // It ended by itself, soon after the bound.
+    EXPECT_FALSE(g_archiveStopRequested.load());
+    EXPECT_GE(waited, kArchiveOutageBoundMs);
+    EXPECT_LT(waited, kArchiveOutageBoundMs + 30000);
   }
 }
 

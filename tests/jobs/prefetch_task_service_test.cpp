@@ -30,6 +30,7 @@
 #include "support/service_test_fixture.h"
 #include "web/http_request_internal.h"
 #include "web/main_window_controls.h"
+#include "web/service_wait_line.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -473,8 +474,18 @@ TEST_F(PrefetchTaskTest, EachRunModeAnnouncesItsItemsByTheirDecodedNames) {
 
     std::vector<std::u16string> announced;
     const std::vector<RecordedStatus> history = m_ui.desktop.StatusHistory();
+    bool afterWait = false;  // a line of a wait for the service came last
     for (size_t i = mark; i < history.size(); ++i) {
-      if (history[i].unicode.rfind(u"开始修改：", 0) == 0) {
+      const std::string& text = history[i].text;
+      if (text.rfind(kHeldReplyText, 0) == 0 || text.rfind(kUnreachableText, 0) == 0) {
+        afterWait = true;
+        continue;
+      }
+      // A line that a wait's end brought back is no second announcement.
+      const bool restored =
+          afterWait && !announced.empty() && history[i].unicode == announced.back();
+      afterWait = false;
+      if (history[i].unicode.rfind(u"开始修改：", 0) == 0 && !restored) {
         announced.push_back(history[i].unicode);
       }
     }

@@ -13,6 +13,7 @@
 #include "copy_job_fixture.h"
 #include "foundation/wait_until.h"
 #include "jobs/archive_job.h"
+#include "jobs/archive_requests.h"
 #include "jobs/copy_job.h"
 #include "jobs/copy_request.h"
 #include "support/closed_port.h"
@@ -272,6 +273,9 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
   const char* lost = kCauseSentWithoutAnswer;
   const char* failedTask = kCauseFailedTaskNamingNoItems;
   const char* givenUp = kCauseTaskGivenUp;
+  // An archive that cannot reach the service ends once the outage's bound
+  // has passed.
+  const std::string archiveOutage = std::string("之后") + kArchiveServiceLostReason;
   const Row rows[] = {
       {"rename per item, outage", Operation::kRename, Ending::kOutage, lost, kEndingAttemptsRanOut},
       {"rename per item, busy", Operation::kRename, Ending::kBusy, lost, kEndingBusy},
@@ -309,7 +313,7 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
        kEndingStopped},
       {"copy, stop during the busy wait", Operation::kCopy, Ending::kStopInBusyWait, lost,
        kEndingStopped},
-      {"archive move, outage", Operation::kArchive, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"archive move, outage", Operation::kArchive, Ending::kOutage, lost, archiveOutage.c_str()},
       {"archive move, busy", Operation::kArchive, Ending::kBusy, lost, kEndingBusy},
       {"archive move, failed task naming no item", Operation::kArchive, Ending::kFailedTask,
        failedTask, kEndingMissing},
@@ -366,6 +370,15 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
         break;
       case Operation::kArchive:
         EXPECT_THAT(ErrTxt(), IsEmpty());
+        if (row.ending == Ending::kOutage) {
+          EXPECT_EQ(box,
+                    "无法连接服务器，归档已停止。\r\n\r\n归档成功数量：0   归档失败数量：0   "
+                    "未知状态：1（见_未知状态_日志）");
+          EXPECT_EQ(m_ui.desktop.StatusText(1),
+                    "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）         "
+                    "无法连接服务器，归档已停止。");
+          break;
+        }
         EXPECT_EQ(box,
                   "归档处理已完成。\r\n\r\n归档成功数量：0   归档失败数量：0   "
                   "未知状态：1（见_未知状态_日志）");

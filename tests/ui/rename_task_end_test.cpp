@@ -202,6 +202,7 @@ TEST_F(RenameTaskEndTest, AStopWhileTheTaskAsksToStartCallsItOffAndAsksNothing) 
     EXPECT_TRUE(boxes[0].withdrawn);
     EXPECT_EQ(boxes[0].answer, kBoxResultNo);
     EXPECT_EQ(Tree(), tree) << "the task went on";
+    EXPECT_EQ(m_ui.desktop.StatusText(1), kStartCalledOffText) << "the start called off silently";
     EXPECT_TRUE(store.Enabled(kStartRenameButton));
     EXPECT_TRUE(RenameTasksEnded());
     EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);

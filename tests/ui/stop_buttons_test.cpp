@@ -31,13 +31,16 @@ struct Button {
   std::function<void()> press;
   std::atomic<bool>* stop;
   std::atomic<bool>* boundPassed;
+  const char* stopButton;
+  const char* stoppingLine;  // the status line from the stop's Yes on
 };
 
 const Button kButtons[] = {
     {"rename task", ItemRequestJob::kRenameTask, kStartRenameButton, [] { StopRenameJob(); },
-     &g_renameStopRequested, &g_renameStopBoundPassed},
+     &g_renameStopRequested, &g_renameStopBoundPassed, kStopRenameButton,
+     "正在停止改名任务，请稍候……"},
     {"copy job", ItemRequestJob::kCopyJob, kStartCopyButton, [] { StopCopyJob(); },
-     &g_copyStopRequested, &g_copyStopBoundPassed},
+     &g_copyStopRequested, &g_copyStopBoundPassed, kCopyStopButton, "正在停止复制任务，请稍候……"},
 };
 
 class StopButtonsTest : public ::testing::Test {
@@ -127,6 +130,56 @@ TEST_F(StopButtonsTest, TheButtonWaitsForTheRequestUnderWayAndCutsItOffOnlyAtThe
         EXPECT_LT(waited, kStopBookingWaitMs + kGiveUpBookingWaitMs);
       }
     }
+  }
+}
+
+// The user presses 停止 again while the first stop waits for the request
+// under way (held past the stop's bound): the first stop shows at once on the
+// status line and its button, the second press asks nothing, and the stop
+// ends within its bound.
+TEST_F(StopButtonsTest, AStopShowsAtOnceAndASecondPressChangesNothing) {
+  for (const Button& button : kButtons) {
+    SCOPED_TRACE(button.name);
+    Clear();
+    ControlStore& store = GetControlStore();
+    store.SetEnabled(button.startButton, false);  // the job runs
+    store.SetEnabled(button.stopButton, true);
+    std::atomic<bool> started{false};
+    std::thread request([&] {
+      const ItemRequestScope underWay(button.job);
+      started = true;
+      while (!button.boundPassed->load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    while (!started.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool pressedAgain = false;
+    std::string lineAtSecondPress;
+    bool enabledAtSecondPress = true;
+    ui.clock.SetSleepHook([&](std::int64_t ms) {
+      if (ms == kStopBookingWaitMs && !pressedAgain) {
+        pressedAgain = true;
+        lineAtSecondPress = ui.desktop.StatusText(1);
+        enabledAtSecondPress = store.Enabled(button.stopButton);
+        button.press();  // the click's event, handled inside the first stop's wait
+      }
+    });
+    const size_t boxesBefore = ui.desktop.Boxes().size();
+    const std::int64_t before = ui.clock.SteadyMs();
+    ui.desktop.AnswerNext(kBoxResultYes);
+    button.press();
+    const std::int64_t waited = ui.clock.SteadyMs() - before;
+    ui.clock.SetSleepHook(nullptr);
+    request.join();
+    EXPECT_TRUE(pressedAgain);
+    EXPECT_EQ(ui.desktop.Boxes().size(), boxesBefore + 1) << "a second stop question";
+    EXPECT_EQ(lineAtSecondPress, button.stoppingLine);
+    EXPECT_FALSE(enabledAtSecondPress);
+    EXPECT_TRUE(button.boundPassed->load());
+    EXPECT_LE(waited, kStopBookingWaitMs + kGiveUpBookingWaitMs);
+    EXPECT_TRUE(store.Enabled(button.stopButton)) << "usable again for the next job";
   }
 }
 
