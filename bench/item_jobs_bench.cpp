@@ -1,65 +1,107 @@
-// Whole jobs that send one request per item, against the local emulator:
+// Whole jobs that send one request per item, run as the program runs them:
 // run mode B (the traversal renaming every file of a folder with a prefix
-// rule) and the archive job (every file of a folder moved into a folder of
-// its own name), each against a raw libcurl loop on one kept handle that sends
-// the very requests the job sent (method, target, header block, body) to the same
-// emulator, starting from the same tree, in the same run. Items are files.
-// The ratio printed at the end is items per second and CPU per item of the
-// calling thread (the job runs on it; the emulator's threads are not counted)
-// against the raw loop's. `pause_ms_per_item` is the time the job waited on
-// the clock per item (the pauses it keeps by design), `conn_per_1000` the
-// connections the emulator saw per 1,000 requests. QUILLMERE_BENCH_ITEMS sets
-// the files per job (default 2000).
-#include <benchmark/benchmark.h>
+// rule) started by the start button's handler in the default rename mode
+// (asynchronous) and in the synchronous one, and the archive job (every file
+// of a folder moved into a folder of its own name) started on its own thread
+// as its button starts it, with the Qt desktop and the main window (its real
+// status line, offscreen) on this process's user-interface thread, whose
+// events run while the job does, and its boxes answered as they open. The
+// emulator is a process of its own (quillmere-fakeservice), started afresh for
+// every run from the same tree, and records what it received.
+//
+// The reference of each run, in the same pair: a raw libcurl loop on one kept
+// handle that sends the very requests the job sent (method, target, header
+// block, body) to a fresh emulator with the same tree; the run stops with an
+// error when that emulator did not receive the same requests. The archive's
+// floor is its reference plus the pauses the job keeps by design (its waits
+// on the clock, counted).
+//
+// Printed per run: wall seconds of the program and of the reference and their
+// ratio, the job's waits, the CPU seconds of the user-interface thread and of
+// the whole process (without the emulator) during the job and of the
+// reference's thread during the reference, and the connections per 1,000
+// requests; then the medians over the pairs. QUILLMERE_BENCH_ITEMS sets the
+// files per job (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job
+// (default 3), QUILLMERE_BENCH_ONLY a part of the one job's label to run;
+// QUILLMERE_FAKESERVICE another emulator program than the one built with it.
 #include <curl/curl.h>
-#include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <strings.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
-#include <memory>
-#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench_ratio.h"
-#include "fakeservice/fake_service.h"
+#include "fakeservice/request_record.h"
+#include "fakeservice/service_model.h"
+#include "foundation/thread_start.h"
 #include "jobs/archive_job.h"
-#include "jobs/folder_traversal.h"
+#include "jobs/copy_job_state.h"
 #include "jobs/rename_rule_options.h"
+#include "jobs/rename_task.h"
 #include "jobs/rename_task_controls.h"
 #include "platform/clock.h"
+#include "platform/code_page_codec.h"
 #include "platform/control_store.h"
 #include "platform/curl_support.h"
-#include "platform/scripted_desktop.h"
+#include "platform/qt/qt_desktop.h"
 #include "raw_curl_handle.h"
+#include "ui/main_window.h"
 #include "web/account_session.h"
+#include "web/folder_tree_model.h"
 #include "web/main_window_controls.h"
 #include "web/service_config.h"
 
+extern char** environ;
+
 namespace {
 
-int Items() {
-  const char* text = std::getenv("QUILLMERE_BENCH_ITEMS");
+int EnvCount(const char* name, int fallback) {
+  const char* text = std::getenv(name);
   const int value = text != nullptr ? std::atoi(text) : 0;
-  return value > 0 ? value : 2000;
+  return value > 0 ? value : fallback;
 }
 
-RemoteTree FolderOfFiles(const std::string& folder) {
-  RemoteTree tree;
-  char name[32];
-  for (int i = 0; i < Items(); ++i) {
-    std::snprintf(name, sizeof name, "/f%05d.txt", i);
-    tree.AddFile(folder + name, i);
-  }
-  return tree;
+int Items() {
+  return EnvCount("QUILLMERE_BENCH_ITEMS", 2000);
 }
 
-// The real clock, counting the milliseconds waited.
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The real clock, counting the milliseconds waited on it.
 class CountingClock final : public Clock {
  public:
   std::int64_t NowLocalMs() const override { return GetSystemClock().NowLocalMs(); }
@@ -72,114 +114,261 @@ class CountingClock final : public Clock {
   std::atomic<std::int64_t> m_waitedMs{0};
 };
 
-struct Stage {
-  std::unique_ptr<FakeService> service;
-  std::unique_ptr<ScriptedDesktop> desktop;
-  std::unique_ptr<ScopedDesktop> installed;
-  // The requests of the last job of each kind, for its raw replay.
-  std::vector<RecordedRequest> modeB;
-  std::vector<RecordedRequest> archive;
+std::string ScratchFolder() {
+  static const std::string folder = [] {
+    static char path[] = "/tmp/quillmere-item-jobs-bench-XXXXXX";
+    return std::string(mkdtemp(path) != nullptr ? path : "/tmp");
+  }();
+  return folder;
+}
+
+std::string EmulatorProgram() {
+  if (const char* given = std::getenv("QUILLMERE_FAKESERVICE"))
+    return given;
+  return FAKESERVICE_PROGRAM;
+}
+
+// One run of the emulator program with the tree in `treeFile`; it records
+// what it received into a file of its own.
+class Emulator {
+ public:
+  explicit Emulator(const std::string& treeFile, const std::string& name)
+      : m_log(ScratchFolder() + "/" + name + ".log"),
+        m_record(ScratchFolder() + "/" + name + ".record") {
+    const std::string program = EmulatorProgram();
+    std::vector<std::string> args = {program, "--tree", treeFile, "--record", m_record};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Emulator() { Stop(); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // Waits for the settings it prints and exports them; false when it ended
+  // or never printed them.
+  bool Ready() {
+    for (int tries = 0; tries < 2000 && m_pid > 0; ++tries) {
+      std::ifstream in(m_log);
+      std::string line;
+      bool cookie = false;
+      while (std::getline(in, line)) {
+        const auto at = line.find("export ");
+        if (at != std::string::npos) {
+          const std::string assignment = line.substr(at + 7);
+          const auto equals = assignment.find('=');
+          setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+          if (assignment.rfind("QUILLMERE_CA_FILE=", 0) == 0)
+            m_caFile = assignment.substr(equals + 1);
+        }
+        cookie = cookie || line.find("Stop with Ctrl+C") != std::string::npos;
+      }
+      if (cookie && !m_caFile.empty()) {
+        m_baseUrl = "https://" + std::string(std::getenv("QUILLMERE_WEB_HOST"));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  // A CA file younger than a second is read again at every handshake and
+  // lease until it is a second old (shared_trust_store.h), which a program
+  // started against a running emulator never meets: runs start with the
+  // file a second old.
+  void WaitForAnOldCaFile() const {
+    struct stat info {};
+    if (stat(m_caFile.c_str(), &info) != 0)
+      return;
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+    const auto due = written + std::chrono::milliseconds(1100);
+    if (std::chrono::system_clock::now() < due)
+      std::this_thread::sleep_until(due);
+  }
+  // Ends it; what it received, and its connections.
+  bool Stop() {
+    if (m_pid <= 0)
+      return m_stopped;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    std::optional<std::vector<RecordedRequest>> record = ReadRequestRecord(m_record);
+    std::ifstream in(m_log);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("connections: ", 0) == 0)
+        m_connections = std::atoi(line.c_str() + 13);
+    }
+    m_stopped = record.has_value() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (record)
+      m_requests = std::move(*record);
+    return m_stopped;
+  }
+  const std::string& CaFile() const { return m_caFile; }
+  const std::string& BaseUrl() const { return m_baseUrl; }
+  const std::vector<RecordedRequest>& Requests() const { return m_requests; }
+  int Connections() const { return m_connections; }
+
+ private:
+  std::string m_log;
+  std::string m_record;
+  pid_t m_pid = -1;
+  std::string m_caFile;
+  std::string m_baseUrl;
+  std::vector<RecordedRequest> m_requests;
+  int m_connections = 0;
+  bool m_stopped = false;
 };
 
-Stage* TheStage() {
-  static std::once_flag s_once;
-  static Stage s_stage;
-  std::call_once(s_once, [] {
-    auto service = std::make_unique<FakeService>();
-    if (!service->Start()) {
-      return;
-    }
-    setenv("QUILLMERE_CA_FILE", service->CaFile().c_str(), 1);
-    setenv("QUILLMERE_WEB_HOST", service->Host().c_str(), 1);
-    static char home[] = "/tmp/quillmere-item-jobs-bench-XXXXXX";
-    if (mkdtemp(home) != nullptr) {
-      setenv("QUILLMERE_HOME", home, 1);
-    }
-    // A CA file younger than a second is read again at every handshake and
-    // lease until it is a second old (shared_trust_store.h), which a program
-    // started against a running emulator never meets: the job is measured
-    // with the file as it is then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    LoadServiceConfig();
-    InitializeCurlOnce();
-    s_stage.desktop = std::make_unique<ScriptedDesktop>();
-    s_stage.installed = std::make_unique<ScopedDesktop>(*s_stage.desktop);
-    s_stage.service = std::move(service);
-  });
-  return s_stage.service != nullptr ? &s_stage : nullptr;
-}
-
-void UseTree(Stage& stage, RemoteTree tree) {
-  FakeAccount account = FakeAccount::Make("bench", std::move(tree));
-  stage.service->Model().AddAccount(account);
-  SetAccountSession({"bench", account.CookieText(), account.bdstoken});
-  stage.service->ClearRequests();
-}
-
-void Figures(benchmark::State& state, int connections, size_t requests, std::int64_t waitedMs) {
-  const double items = static_cast<double>(state.iterations()) * Items();
-  state.SetItemsProcessed(static_cast<int64_t>(items));
-  state.counters["pause_ms_per_item"] = static_cast<double>(waitedMs) / items;
-  state.counters["conn_per_1000"] =
-      requests == 0 ? 0 : 1000.0 * connections / static_cast<double>(requests);
-}
-
-// Runs `job` over a folder of files made afresh for each iteration and keeps
-// its requests in `recorded` for the reference; `donePath` exists once the
-// job did its work.
-void RunJob(benchmark::State& state, const char* folder, const std::function<void()>& job,
-            std::vector<RecordedRequest> Stage::*recorded, const std::string& donePath) {
-  Stage* stage = TheStage();
-  if (stage == nullptr) {
-    state.SkipWithError("the emulator did not start");
-    return;
+std::string TreeFile(const std::string& folder) {
+  const std::string path = ScratchFolder() + "/tree" + folder.substr(1) + ".txt";
+  std::ofstream out(path, std::ios::trunc);
+  out << folder << "/\n";
+  char name[32];
+  for (int i = 0; i < Items(); ++i) {
+    std::snprintf(name, sizeof name, "/f%05d.txt:%d", i, i + 1);
+    out << folder << name << "\n";
   }
-  // The first job of the process also grows the heaps of the program and of
-  // the emulator (which keeps every request it took) to their size; the
-  // reference comes after it on grown heaps. So the job runs once untimed
-  // first, and both are measured as they run in a process that already ran one.
-  UseTree(*stage, FolderOfFiles(folder));
-  stage->desktop->AnswerNext(kBoxResultOk);
-  job();
-  CountingClock clock;
-  ScopedClock installed(clock);
-  int connections = 0;
-  size_t requests = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    UseTree(*stage, FolderOfFiles(folder));
-    stage->desktop->AnswerNext(kBoxResultOk);
-    const int before = stage->service->Connections();
-    state.ResumeTiming();
-    job();
-    state.PauseTiming();
-    connections += stage->service->Connections() - before;
-    stage->*recorded = stage->service->Requests();
-    requests += (stage->*recorded).size();
-    if (stage->service->Model().Tree("bench").FsId(donePath) == std::nullopt) {
-      state.SkipWithError("the job did not do its work");
-    }
-    state.ResumeTiming();
-  }
-  Figures(state, connections, requests, clock.m_waitedMs);
+  return path;
 }
 
-void BM_ModeB(benchmark::State& state) {
+// Answers every box of the desktop as it opens: Yes where it asks, else its
+// only button.
+class BoxAnswerer : public QObject {
+ public:
+  int answered = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() == QEvent::Show && box != nullptr &&
+        box->objectName() == QStringLiteral("quillmere_message_box")) {
+      QTimer::singleShot(0, box, [this, box] {
+        QAbstractButton* button = box->button(QMessageBox::Yes);
+        if (button == nullptr)
+          button = box->button(QMessageBox::Ok);
+        if (button == nullptr && !box->buttons().isEmpty())
+          button = box->buttons().front();
+        if (std::getenv("QUILLMERE_BENCH_BOXES") != nullptr)
+          std::fprintf(stderr, "box: %s\n", box->text().toStdString().c_str());
+        if (button != nullptr) {
+          ++answered;
+          button->click();
+        }
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Longer than the status line's least time between two shows of a worker's
+// text (qt_desktop.h).
+constexpr int kStatusSettleMs = 300;
+
+struct Job {
+  const char* label;
+  const char* folder;
+  const char* renameMode;  // a rename mode radio; null: the archive
+  std::string tree;
+};
+
+struct Figures {
+  double programS = 0;
+  double rawS = 0;
+  double waitedS = 0;
+  double guiCpuS = 0;
+  double processCpuS = 0;
+  double rawCpuS = 0;  // the reference's thread
+  double connPer1000 = 0;
+  std::string lastStatus;
+};
+
+// Runs `job` as its button runs it, processing the user-interface events
+// until it has ended.
+bool RunProgram(const Job& job, const QLabel* line, const std::vector<RecordedRequest>*& sent,
+                Emulator& emulator, Figures& figures) {
+  if (!emulator.Ready()) {
+    std::fprintf(stderr, "%s: the emulator did not start\n", job.label);
+    return false;
+  }
+  LoadServiceConfig();
+  const FakeAccount account = FakeAccount::Make("demo*01", RemoteTree());
+  SetAccountSession({account.userName, account.CookieText(), account.bdstoken});
+  emulator.WaitForAnOldCaFile();
+
   ControlStore& store = GetControlStore();
-  store.SetChecked(kModifyAllRadio, true);
-  store.SetChecked(kRenameSyncRadio, true);
-  store.SetChecked(kSortNameAscRadio, true);
-  store.SetChecked(kPrefixRuleBox, true);
-  store.SetText(kPrefixEdit, "P_");
-  RunJob(
-      state, "/top", [] { ProcessRemoteFolder(GetAccountSession(), "/top"); }, &Stage::modeB,
-      "/top/P_f00000.txt");
-}
-
-void BM_Archive(benchmark::State& state) {
-  RunJob(
-      state, "/arc", [] { RunArchiveJob(GetAccountSession(), "/arc"); }, &Stage::archive,
-      "/arc/f00000/f00000.txt");
+  FolderTreeModel& tree = GetFolderTree();
+  tree.Clear();
+  const int root = tree.Add(-1, Utf16ToLeBytes(u"demo的网盘"), kRootImage, kRootItemData);
+  const std::string folderName = std::string(job.folder).substr(1);
+  const int folder =
+      tree.Add(root, Utf16ToLeBytes(std::u16string(folderName.begin(), folderName.end())), 0,
+               kFolderItemData);
+  ThreadHandle archive;
+  CountingClock clock;
+  ScopedClock counted(clock);
+  std::function<bool()> ended;
+  const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+  const double guiBefore = CpuSeconds(RUSAGE_THREAD);
+  const double start = SteadySeconds();
+  if (job.renameMode != nullptr) {
+    store.SetChecked(kModifyAllRadio, true);
+    store.SetChecked(job.renameMode, true);
+    store.SetChecked(kSortNameAscRadio, true);
+    store.SetChecked(kIncludeSubfoldersRadio, true);
+    store.SetChecked(kPrefixRuleBox, true);
+    store.SetText(kPrefixEdit, "P_");
+    // Run mode B: neither the prefetch run (mode C) nor its fast mode.
+    store.SetChecked(kPrefetchBox, false);
+    store.SetChecked(kFastModeBox, false);
+    store.SetEnabled(kStartRenameButton, true);
+    tree.SetChecked(folder, true);
+    OnStartRenameClicked();
+    ended = [] { return RenameTasksEnded() && GetControlStore().Enabled(kStartRenameButton); };
+  } else {
+    store.SetEnabled(kArchiveButton, false);
+    const AccountSession session = GetAccountSession();
+    archive = StartThreadWithTexts(
+        [session](int, const std::string& path, const std::string&, const std::string&,
+                  const std::string&) { RunArchiveJob(session, path); },
+        0, job.folder);
+    ended = [archive] { return IsThreadRunning(archive) != 1; };
+  }
+  // The job's end is looked for every 20 ms, as a person would see it.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (ended())
+      loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
+  figures.programS = SteadySeconds() - start;
+  figures.guiCpuS = CpuSeconds(RUSAGE_THREAD) - guiBefore;
+  figures.processCpuS = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+  figures.waitedS = static_cast<double>(clock.m_waitedMs) / 1000.0;
+  poll.stop();
+  // The last text stays: let the status line take it.
+  QTimer::singleShot(kStatusSettleMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  figures.lastStatus = line != nullptr ? line->text().toStdString() : std::string();
+  if (!emulator.Stop()) {
+    std::fprintf(stderr, "%s: the emulator did not end with its record\n", job.label);
+    return false;
+  }
+  sent = &emulator.Requests();
+  figures.connPer1000 =
+      sent->empty() ? 0 : 1000.0 * emulator.Connections() / static_cast<double>(sent->size());
+  return true;
 }
 
 // The header lines that make libcurl send the header block `request` came
@@ -189,116 +378,157 @@ std::vector<std::string> SameHeaderLines(const RecordedRequest& request) {
   std::vector<std::string> lines;
   const auto held = [&request](const char* name) {
     for (const auto& header : request.headers) {
-      if (strcasecmp(header.first.c_str(), name) == 0) {
+      if (strcasecmp(header.first.c_str(), name) == 0)
         return true;
-      }
     }
     return false;
   };
-  for (const auto& [name, value] : request.headers) {
+  for (const auto& [name, value] : request.headers)
     lines.push_back(name + ": " + value);
-  }
   for (const char* name : {"Host", "Accept", "Expect", "Content-Type", "Content-Length"}) {
-    if (!held(name)) {
+    if (!held(name))
       lines.push_back(std::string(name) + ":");
-    }
   }
   return lines;
 }
 
-// Whether `sent` holds the requests of `recorded` with the same method,
-// target, header block and body.
-bool SameRequests(const std::vector<RecordedRequest>& sent,
-                  const std::vector<RecordedRequest>& recorded) {
-  if (sent.size() != recorded.size()) {
+bool SameRequests(const std::vector<RecordedRequest>& a, const std::vector<RecordedRequest>& b) {
+  if (a.size() != b.size())
     return false;
-  }
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i].method != recorded[i].method || sent[i].target != recorded[i].target ||
-        sent[i].headers != recorded[i].headers || sent[i].body != recorded[i].body) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].method != b[i].method || a[i].target != b[i].target || a[i].headers != b[i].headers ||
+        a[i].body != b[i].body)
       return false;
-    }
   }
   return true;
 }
 
-// The reference: the job's requests (method, target, header block and body as
-// the emulator received them), sent again in order on one kept handle to the
-// same emulator from the job's starting tree.
-void Replay(benchmark::State& state, std::vector<RecordedRequest> Stage::*recorded,
-            const char* folder) {
-  Stage* stage = TheStage();
-  if (stage == nullptr || (stage->*recorded).empty()) {
-    state.SkipWithError("the job did not run before its reference");
-    return;
-  }
-  const std::vector<RecordedRequest> requests = stage->*recorded;
+// The reference: the job's requests sent again in order on one kept handle.
+bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figures& figures) {
+  Emulator emulator(job.tree, std::string("raw-") + (job.folder + 1));
+  if (!emulator.Ready())
+    return false;
   std::vector<std::vector<std::string>> headerLines;
-  for (const RecordedRequest& request : requests) {
+  for (const RecordedRequest& request : requests)
     headerLines.push_back(SameHeaderLines(request));
-  }
-  const std::string caFile = stage->service->CaFile();
-  int connections = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    UseTree(*stage, FolderOfFiles(folder));
-    const int before = stage->service->Connections();
-    state.ResumeTiming();
-    std::string body;
-    CURL* handle = OpenRawHandle(caFile, &body);
-    for (size_t i = 0; i < requests.size(); ++i) {
-      const RecordedRequest& request = requests[i];
-      const std::string url = stage->service->BaseUrl() + request.target;
-      curl_slist* headers = nullptr;
-      for (const std::string& line : headerLines[i]) {
-        headers = curl_slist_append(headers, line.c_str());
-      }
-      if (request.method == "POST") {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-      } else {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-      }
-      curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-      body.clear();
-      const CURLcode code = curl_easy_perform(handle);
-      curl_slist_free_all(headers);
-      if (code != CURLE_OK) {
-        state.SkipWithError("a request failed");
-        break;
-      }
+  std::string body;
+  const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
+  const double start = SteadySeconds();
+  CURL* handle = OpenRawHandle(emulator.CaFile(), &body);
+  bool ok = true;
+  for (size_t i = 0; i < requests.size() && ok; ++i) {
+    const RecordedRequest& request = requests[i];
+    const std::string url = emulator.BaseUrl() + request.target;
+    curl_slist* headers = nullptr;
+    for (const std::string& line : headerLines[i])
+      headers = curl_slist_append(headers, line.c_str());
+    if (request.method == "POST") {
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+      curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    } else {
+      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_cleanup(handle);
-    state.PauseTiming();
-    connections += stage->service->Connections() - before;
-    if (!SameRequests(stage->service->Requests(), requests)) {
-      state.SkipWithError("the reference did not send the job's requests");
-    }
-    state.ResumeTiming();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    body.clear();
+    ok = curl_easy_perform(handle) == CURLE_OK;
+    curl_slist_free_all(headers);
   }
-  Figures(state, connections, requests.size() * state.iterations(), 0);
+  curl_easy_cleanup(handle);
+  figures.rawS = SteadySeconds() - start;
+  figures.rawCpuS = CpuSeconds(RUSAGE_THREAD) - cpuBefore;
+  if (!ok) {
+    std::fprintf(stderr, "%s: a request of the reference failed\n", job.label);
+    return false;
+  }
+  if (!emulator.Stop() || !SameRequests(emulator.Requests(), requests)) {
+    std::fprintf(stderr, "%s: the reference did not send the job's requests\n", job.label);
+    return false;
+  }
+  return true;
 }
 
-void BM_ModeBRaw(benchmark::State& state) {
-  Replay(state, &Stage::modeB, "/top");
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_ArchiveRaw(benchmark::State& state) {
-  Replay(state, &Stage::archive, "/arc");
+void PrintLoad() {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
-
-BENCHMARK(BM_ModeB)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ModeBRaw)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_Archive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ArchiveRaw)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunBenchmarksWithRatios(argc, argv,
-                                 {{"mode B", "BM_ModeB/iterations:1/real_time",
-                                   "BM_ModeBRaw/iterations:1/real_time", true, "conn_per_1000"},
-                                  {"archive", "BM_Archive/iterations:1/real_time",
-                                   "BM_ArchiveRaw/iterations:1/real_time", true, "conn_per_1000"}});
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  setenv("QUILLMERE_HOME", ScratchFolder().c_str(), 1);
+  QApplication application(argc, argv);
+  InitializeCurlOnce();
+  QtDesktop desktop;
+  ScopedDesktop installed(desktop);
+  MainWindow window;
+  window.show();
+  BoxAnswerer answerer;
+  application.installEventFilter(&answerer);
+  auto* line = window.statusBar()->findChild<QLabel*>(QString::fromUtf16(u"状态条1:1"));
+
+  const int pairs = EnvCount("QUILLMERE_BENCH_PAIRS", 3);
+  const char* only = std::getenv("QUILLMERE_BENCH_ONLY");  // a part of a job's label
+  std::vector<Job> jobs = {{"mode B (asynchronous, the default)", "/top", kRenameAsyncRadio, {}},
+                           {"mode B (synchronous)", "/sync", kRenameSyncRadio, {}},
+                           {"archive", "/arc", nullptr, {}}};
+  for (Job& job : jobs)
+    job.tree = TreeFile(job.folder);
+  std::printf("%d files per job, %d pairs; ", Items(), pairs);
+  PrintLoad();
+  std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio", "waits",
+              "gui_cpu", "cpu", "raw_cpu", "conn");
+  int failures = 0;
+  for (const Job& job : jobs) {
+    if (only != nullptr && std::strstr(job.label, only) == nullptr)
+      continue;
+    std::vector<double> ratios;
+    std::vector<double> floorRatios;
+    std::vector<double> guiPer10000;
+    std::vector<double> programs;
+    for (int pair = 0; pair < pairs; ++pair) {
+      Figures figures;
+      const std::vector<RecordedRequest>* sent = nullptr;
+      Emulator emulator(job.tree, std::string("program-") + (job.folder + 1));
+      if (!RunProgram(job, line, sent, emulator, figures) || sent->empty()) {
+        std::fprintf(stderr, "%s: the job did not run against the emulator\n", job.label);
+        ++failures;
+        break;
+      }
+      const std::vector<RecordedRequest> requests = *sent;
+      if (!RunRaw(job, requests, figures)) {
+        ++failures;
+        break;
+      }
+      std::printf("%-36s %8.2fs %8.2fs %7.3f %7.2fs %7.2fs %7.2fs %7.2fs %6.1f\n", job.label,
+                  figures.programS, figures.rawS, figures.programS / figures.rawS, figures.waitedS,
+                  figures.guiCpuS, figures.processCpuS, figures.rawCpuS, figures.connPer1000);
+      std::printf("  %zu requests; the status line ends on: %s\n", requests.size(),
+                  figures.lastStatus.c_str());
+      programs.push_back(figures.programS);
+      ratios.push_back(figures.programS / figures.rawS);
+      floorRatios.push_back(figures.programS / (figures.rawS + figures.waitedS));
+      guiPer10000.push_back(figures.guiCpuS * 10000.0 / Items());
+    }
+    if (!ratios.empty()) {
+      std::printf(
+          "  median of %zu: program %.2fs, program/raw %.3f, program/(raw + waits) %.3f, "
+          "GUI thread %.3f s CPU per 10,000 files\n",
+          ratios.size(), Median(programs), Median(ratios), Median(floorRatios),
+          Median(guiPer10000));
+    }
+  }
+  PrintLoad();
+  std::fflush(stdout);
+  // Threads of the program may still hold the shared objects: end as the
+  // program ends.
+  _exit(failures == 0 ? 0 : 1);
 }

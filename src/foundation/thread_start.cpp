@@ -43,6 +43,7 @@ int ThreadEntryWithTexts(std::unique_ptr<ThreadTextBlock> block, ThreadHandle re
                   block->texts[3]);
   block.reset();
   record->finished.store(true, std::memory_order_release);
+  record->finished.notify_all();  // WaitForThreadEnd
   --s_runningThreads;
   return 0;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Starting a routine on a thread of its own with one integer and up to four
-// texts, and polling whether that thread still runs. Every long action of the
+// texts, and asking whether that thread still runs. Every long action of the
 // program runs this way or on the worker pool (thread_pool.h); nobody joins
-// such a thread: a waiting thread polls IsThreadRunning between short waits.
+// such a thread: a thread that waits for its end calls WaitForThreadEnd
+// (foundation/waits.h), which sleeps until the end wakes it.
 //
 //   ThreadHandle h = StartThreadWithTexts(RunRenameTask, 0, folder);
-//   while (IsThreadRunning(h) == 1)
-//     WaitPumpingMessages(100);
+//   WaitForThreadEnd(h);
 
 #include <atomic>
 #include <functional>
@@ -21,9 +21,11 @@ using ThreadRoutine =
     std::function<void(int value, const std::string& text1, const std::string& text2,
                        const std::string& text3, const std::string& text4)>;
 
-// Shared between a started thread and everybody polling it.
+// Shared between a started thread and everybody waiting for it.
 struct ThreadRecord {
   std::thread::id id;
+  // Set, and its waiters woken (std::atomic::notify_all), when the routine
+  // has returned.
   std::atomic<bool> finished{false};
 };
 

@@ -23,3 +23,18 @@ int WaitWithoutPumping(std::int64_t ms) {
 void PumpMessages() {
   GetDesktop().PumpEvents();
 }
+
+void WaitForThreadEnd(const ThreadHandle& handle) {
+  if (!handle)
+    return;
+  const auto ended = [&handle] { return handle->finished.load(std::memory_order_acquire); };
+  if (GetDesktop().IsUiThread()) {
+    while (!ended()) {
+      WaitPumpingMessages(kThreadEndPumpMs, kWaitMilliseconds, ended);
+      PumpMessages();
+    }
+    return;
+  }
+  // ThreadEntryWithTexts wakes every waiter once it has set the flag.
+  handle->finished.wait(false, std::memory_order_acquire);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/thread_start.h"
 #include "platform/clock.h"
 
 // Units of WaitPumpingMessages.
@@ -25,6 +26,14 @@ int WaitPumpingMessages(std::int64_t amount, int unit = kWaitMilliseconds,
 // Blocks the calling thread for ms milliseconds without handling any event.
 // Returns 1.
 int WaitWithoutPumping(std::int64_t ms);
+
+// Waits until the thread of `handle` has ended (at once for a null handle).
+// Off the user-interface thread the caller sleeps until the thread's end wakes
+// it, without waking in between, whatever clock is installed; on the
+// user-interface thread it handles events meanwhile (a worker may wait for a
+// box), asking every kThreadEndPumpMs.
+void WaitForThreadEnd(const ThreadHandle& handle);
+inline constexpr int kThreadEndPumpMs = 20;
 
 // Handles every user-interface event waiting now; nothing off the UI thread.
 void PumpMessages();

@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::size_t kBatchRows = 50;
 constexpr int kEntryPauseMs = 5;
-constexpr int kDispatcherPollMs = 300;
 constexpr const char* kTopMarker = "是";
 constexpr const char* kStoppedText = "已手动停止";
 
@@ -53,11 +52,7 @@ void RunDispatcher(const CollectionRun& run) {
       [session](int runNumber, const std::string&, const std::string&, const std::string&,
                 const std::string&) { DispatcherThreadEntry(session, runNumber); },
       run.runNumber);
-  const auto ended = [dispatcher] { return IsThreadRunning(dispatcher) != 1; };
-  while (!ended()) {
-    WaitPumpingMessages(kDispatcherPollMs, kWaitMilliseconds, ended);
-    PumpMessages();
-  }
+  WaitForThreadEnd(dispatcher);
 }
 
 class FolderCollector {

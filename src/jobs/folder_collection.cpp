@@ -3,6 +3,7 @@
 
 #include "jobs/folder_collection.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include "data/program_wide_objects.h"
@@ -13,13 +14,13 @@
 #include "foundation/waits.h"
 #include "jobs/prefetch_run.h"
 #include "jobs/prefetch_run_hooks.h"
+#include "platform/desktop.h"
 
 std::atomic<int> g_poolMaxThreads{18};
 
 namespace {
 
 constexpr int kPoolMaxThreads = 18;
-constexpr int kCollectionPollMs = 500;
 constexpr int kPendingPollMs = 50;
 constexpr int kBoxWarning = 48;
 
@@ -27,6 +28,7 @@ constexpr int kBoxWarning = 48;
 // snapshot for the pool tasks, and its pool tasks not yet returned.
 struct CollectionState {
   std::mutex mutex;
+  std::condition_variable tasksReturned;  // notified whenever pendingTasks drops
   int runNumber = 0;
   AccountSession session;
   int pendingTasks = 0;
@@ -44,6 +46,7 @@ void BeginCollectionRun(const AccountSession& session, int runNumber) {
   state.runNumber = runNumber;
   state.session = session;
   state.pendingTasks = 0;
+  state.tasksReturned.notify_all();
 }
 
 // The snapshot of `runNumber`, false when that run is not the current one.
@@ -62,6 +65,7 @@ void CountReturnedTask(int runNumber) {
   std::lock_guard lock(state.mutex);
   if (state.runNumber == runNumber && state.pendingTasks > 0) {
     --state.pendingTasks;
+    state.tasksReturned.notify_all();
   }
 }
 
@@ -71,12 +75,22 @@ void ClearJobQueue() {
   g_jobQueue.Clear();
 }
 
-template <typename Ended>
-void WaitUntil(int pollMs, Ended ended) {
-  while (!ended()) {
-    WaitPumpingMessages(pollMs, kWaitMilliseconds, ended);
-    PumpMessages();
+// Waits until every pool task the run posted has returned: off the
+// user-interface thread asleep until the last one wakes it.
+void WaitForReturnedTasks(int runNumber) {
+  const auto returned = [runNumber] { return PendingListingTasks(runNumber) == 0; };
+  if (GetDesktop().IsUiThread()) {
+    while (!returned()) {
+      WaitPumpingMessages(kPendingPollMs, kWaitMilliseconds, returned);
+      PumpMessages();
+    }
+    return;
   }
+  CollectionState& state = State();
+  std::unique_lock lock(state.mutex);
+  state.tasksReturned.wait(lock, [&state, runNumber] {
+    return state.runNumber != runNumber || state.pendingTasks == 0;
+  });
 }
 
 }  // namespace
@@ -149,8 +163,8 @@ void StartFolderCollection(const AccountSession& session, const std::string& fol
         CollectionThreadEntry(session, number, folder, level, parentOrdersign, topMarker);
       },
       runNumber, folderPath, "01", "", "是");
-  WaitUntil(kCollectionPollMs, [top] { return IsThreadRunning(top) != 1; });
+  WaitForThreadEnd(top);
   // A stopped run ends only once every pool task it posted has returned.
-  WaitUntil(kPendingPollMs, [runNumber] { return PendingListingTasks(runNumber) == 0; });
+  WaitForReturnedTasks(runNumber);
   ClearJobQueue();
 }

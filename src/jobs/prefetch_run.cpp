@@ -1,5 +1,6 @@
 #include "jobs/prefetch_run.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "jobs/listing_cache.h"
 #include "jobs/old_cache_files.h"
 #include "jobs/prefetch_run_hooks.h"
+#include "platform/desktop.h"
 #include "web/rename_task_state.h"
 
 namespace {
@@ -28,6 +30,7 @@ constexpr const char* kRestartTail = "\r\n\r\n或关闭预读取模式后重新�
 // takes this mutex while holding g_cacheDbLock.
 struct RunState {
   std::mutex mutex;
+  std::condition_variable scopeEnded;  // notified whenever threadsInUse drops
   int runNumber = 0;
   int threadsInUse = 0;    // RunThreadScope objects alive, all runs
   bool cacheOpen = false;  // a cache was opened and not yet ended
@@ -75,6 +78,18 @@ int BeginRunTransaction() {
   return result;
 }
 
+// Waits until no thread other than the caller uses a run's cache: off the
+// user-interface thread asleep until the last scope's end wakes it.
+void WaitForPrefetchThreads() {
+  if (GetDesktop().IsUiThread()) {
+    WaitPumpingMessages(kThreadsEndedPollMs);
+    return;
+  }
+  RunState& state = State();
+  std::unique_lock lock(state.mutex);
+  state.scopeEnded.wait(lock, [&state] { return state.threadsInUse - t_ownScopes <= 0; });
+}
+
 }  // namespace
 
 RunThreadScope::RunThreadScope(int runNumber) {
@@ -95,6 +110,7 @@ RunThreadScope::~RunThreadScope() {
   std::lock_guard lock(state.mutex);
   --state.threadsInUse;
   --t_ownScopes;
+  state.scopeEnded.notify_all();
 }
 
 int CurrentPrefetchRunNumber() {
@@ -144,7 +160,7 @@ namespace {
 int PrepareRunCache(std::optional<RunThreadScope>& scope) {
   // The previous run's cache goes first, once nothing of that run uses it.
   while (!EndPrefetchCache().threadsEnded) {
-    WaitPumpingMessages(kThreadsEndedPollMs);
+    WaitForPrefetchThreads();
   }
   CloseCacheConnection();
   int runNumber = 0;

@@ -31,7 +31,7 @@ std::atomic<int> g_collectDepth{0};
 
 namespace {
 
-constexpr int kWorkerPollMs = 20;
+constexpr int kWorkerPauseMs = 20;  // between one folder's worker and the next
 constexpr int kLoopPauseMs = 10000;
 constexpr int kCountdownStepMs = 1000;
 constexpr int kPrefetchNoSuccessBoxMs = 15000;
@@ -271,12 +271,8 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
     }
     const ThreadHandle handle = StartThreadWithTexts(worker, 0, path);
     g_workerThread = handle;
-    const auto ended = [handle] { return IsThreadRunning(handle) != 1; };
-    while (!ended()) {
-      WaitPumpingMessages(kWorkerPollMs, kWaitMilliseconds, ended);
-      PumpMessages();
-    }
-    WaitPumpingMessages(kWorkerPollMs, kWaitMilliseconds, RenameStopRequested);
+    WaitForThreadEnd(handle);
+    WaitPumpingMessages(kWorkerPauseMs, kWaitMilliseconds, RenameStopRequested);
     PumpMessages();
   }
   if (mode == RunMode::kTraversal) {

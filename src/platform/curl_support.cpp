@@ -101,13 +101,18 @@ CURLSH* ShareForTrust(const std::string& extraCaFile, uint64_t generation) {
 // Puts the handle into the TLS session share of the current trust setting.
 // When the trust cannot be settled now (an unreadable extra file), the handle
 // gets no share and its handshake reports the fault as before.
-CURLcode ShareTlsSessions(CURL* handle, const std::string& extraCaFile) {
-  CURLcode error = CURLE_OK;
+CURLcode ShareTlsSessions(CURL* handle, const std::string& extraCaFile,
+                          std::optional<uint64_t> settled) {
   uint64_t generation = 0;
-  X509_STORE* store = AcquireTrustStore(extraCaFile, error, &generation);
-  if (store == nullptr)
-    return CURLE_OK;
-  X509_STORE_free(store);
+  if (settled) {
+    generation = *settled;
+  } else {
+    CURLcode error = CURLE_OK;
+    X509_STORE* store = AcquireTrustStore(extraCaFile, error, &generation);
+    if (store == nullptr)
+      return CURLE_OK;
+    X509_STORE_free(store);
+  }
   CURLSH* share = ShareForTrust(extraCaFile, generation);
   return share != nullptr ? curl_easy_setopt(handle, CURLOPT_SHARE, share) : CURLE_OK;
 }
@@ -219,7 +224,8 @@ std::string FilterAcceptEncoding(std::string_view value) {
   return kept.empty() ? std::string("identity") : kept;
 }
 
-CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile) {
+CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile,
+                                std::optional<uint64_t> trustGeneration) {
   CURLcode codes[] = {
       curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1}),
       curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"),
@@ -253,7 +259,8 @@ CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile) {
   // same host is resumed instead.
   if (code == CURLE_OK) {
     static const std::string s_noFile;
-    code = ShareTlsSessions(handle, extraCaFile != nullptr ? *extraCaFile : s_noFile);
+    code =
+        ShareTlsSessions(handle, extraCaFile != nullptr ? *extraCaFile : s_noFile, trustGeneration);
   }
   return code;
 }

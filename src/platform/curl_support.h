@@ -10,6 +10,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,12 @@ std::string FilterAcceptEncoding(std::string_view value);
 // shared by every handle of the process with the same trust setting (extra CA file and its
 // content), so a request to a host resumes the session of an earlier one instead of a full
 // handshake; libcurl offers a session only to the host, port and TLS settings it was made with.
-[[nodiscard]] CURLcode ApplyCommonCurlOptions(CURL* handle, const std::string* extraCaFile);
+// `trustGeneration`, when given, is the generation of the extra CA file's content that the caller
+// settled just before (KeptCurlHandle::LeasedTrustGeneration): the file is then not looked at a
+// second time for the same request.
+[[nodiscard]] CURLcode ApplyCommonCurlOptions(
+    CURL* handle, const std::string* extraCaFile,
+    std::optional<uint64_t> trustGeneration = std::nullopt);
 
 // A progress callback (CURLOPT_XFERINFOFUNCTION) whose data is a
 // `const std::atomic<bool>*`: it ends the transfer once the flag is true.

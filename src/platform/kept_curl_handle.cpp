@@ -68,6 +68,9 @@ KeptCurlHandle::KeptCurlHandle(const std::string& extraCaFile) {
   InitializeCurlOnce();
   ThreadSlot& slot = t_slot;
   TrustKey trust = CurrentTrust(extraCaFile);
+  if (trust.generation != kNoGeneration) {
+    m_trustGeneration = trust.generation;
+  }
   if (slot.lent || trust.generation == kNoGeneration) {
     m_handle = curl_easy_init();
     return;

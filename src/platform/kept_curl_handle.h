@@ -19,6 +19,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class KeptCurlHandle {
@@ -36,8 +38,14 @@ class KeptCurlHandle {
   CURL* Get() const { return m_handle; }
   // Whether Get() is the thread's kept handle (false: a handle of its own).
   bool IsKept() const { return m_kept; }
+  // The generation of the extra CA file's content settled when the handle was
+  // leased (shared_trust_store.h), for the lease's first request
+  // (ApplyCommonCurlOptions), so that the file is looked at once per request;
+  // nullopt when the file could not be read then.
+  std::optional<uint64_t> LeasedTrustGeneration() const { return m_trustGeneration; }
 
  private:
   CURL* m_handle = nullptr;
   bool m_kept = false;
+  std::optional<uint64_t> m_trustGeneration;
 };

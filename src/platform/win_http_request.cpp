@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/code_page_codec.h"
 #include "platform/curl_support.h"
@@ -44,9 +45,11 @@ bool WinHttpRequest::Open(const std::string& verb, const std::string& url, bool 
   if (async || verb.empty()) {
     return false;
   }
+  m_leasedTrust.reset();
   if (m_kept == nullptr) {
     m_kept = std::make_unique<KeptCurlHandle>(m_extraCaFile);
     m_handle = m_kept->Get();
+    m_leasedTrust = m_kept->LeasedTrustGeneration();
   } else if (m_handle != nullptr) {
     curl_easy_reset(m_handle);
   }
@@ -145,7 +148,10 @@ size_t WinHttpRequest::OnHeader(char* data, size_t size, size_t count, void* sel
 
 bool WinHttpRequest::ApplyOptions(const std::string& body, HeaderLists& lists) {
   CURL* h = m_handle;
-  bool ok = ApplyCommonCurlOptions(h, &m_extraCaFile) == CURLE_OK;
+  // The trust the lease settled counts for its first request only: a later
+  // one on the same object looks at the file again.
+  bool ok = ApplyCommonCurlOptions(h, &m_extraCaFile, std::exchange(m_leasedTrust, std::nullopt)) ==
+            CURLE_OK;
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
   set(curl_easy_setopt(h, CURLOPT_URL, m_url.c_str()));
   set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L));

@@ -24,7 +24,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,7 +89,10 @@ class WinHttpRequest {
   int Status() const { return m_status; }
 
   // Stand-in settings without a platform counterpart.
-  void SetExtraCaFile(const std::string& file) { m_extraCaFile = file; }
+  void SetExtraCaFile(const std::string& file) {
+    m_extraCaFile = file;
+    m_leasedTrust.reset();  // settled for another file
+  }
   void SetMaxBodyBytes(size_t bytes) { m_maxBodyBytes = bytes; }
   void SetMaxHeaderBytes(size_t bytes) { m_maxHeaderBytes = bytes; }
   // A flag that ends a Send in flight within about a second once it is true
@@ -123,6 +128,8 @@ class WinHttpRequest {
   void ClearReply();
 
   std::unique_ptr<KeptCurlHandle> m_kept;
+  // The trust the lease of m_kept settled, until the first send uses it.
+  std::optional<uint64_t> m_leasedTrust;
   CURL* m_handle = nullptr;
   CurlResendGuard m_resendGuard;
   std::string m_verb;

@@ -92,12 +92,14 @@ bool CurlHttpClient::OpenOnKeptHandle() {
     return false;
   }
   m_handle = kept->Get();
+  const std::optional<uint64_t> trust = kept->LeasedTrustGeneration();
   m_kept = std::move(kept);
-  return ApplyOpenSettings(true, true);
+  return ApplyOpenSettings(true, true, trust);
 }
 
-bool CurlHttpClient::ApplyOpenSettings(bool followRedirects, bool noSignals) {
-  bool ok = ApplyCommonCurlOptions(m_handle, &m_extraCaFile) == CURLE_OK;
+bool CurlHttpClient::ApplyOpenSettings(bool followRedirects, bool noSignals,
+                                       std::optional<uint64_t> trustGeneration) {
+  bool ok = ApplyCommonCurlOptions(m_handle, &m_extraCaFile, trustGeneration) == CURLE_OK;
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, noSignals ? 1L : 0L));
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L));
   ok = ok && SetOk(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlHttpClient::OnBody));

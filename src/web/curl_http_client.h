@@ -19,7 +19,9 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,7 +225,9 @@ class CurlHttpClient {
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnUpload(char* buffer, size_t size, size_t count, void* self);
-  bool ApplyOpenSettings(bool followRedirects, bool noSignals);
+  // trustGeneration: what the lease of a kept handle settled (KeptCurlHandle).
+  bool ApplyOpenSettings(bool followRedirects, bool noSignals,
+                         std::optional<uint64_t> trustGeneration = std::nullopt);
   // Points the handle's user data, private pointer, CA file and header list
   // at this client.
   bool AttachHandle();

@@ -19,6 +19,7 @@
 
 #include "fakeservice/fake_service.h"
 #include "fakeservice/fault_switches.h"
+#include "fakeservice/request_record.h"
 #include "fakeservice/starting_trees.h"
 
 namespace {
@@ -65,6 +66,9 @@ const char* const kHelp =
     "                    nothing done, as when the service closed the idle\n"
     "                    connection just as the request went out\n"
     "  --log-bodies      log each request's body (and its decoded form) too\n"
+    "  --record FILE     at the end, write every request received (method, target,\n"
+    "                    header lines, body) to FILE, for a program that sends the\n"
+    "                    same requests again (bench/item_jobs_bench)\n"
     "  --help            show this help and exit\n";
 
 // The text of a logged body with control bytes written as \xNN, so that a
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> added;
   bool signedOut = false;
   bool logBodies = false;
+  const char* recordFile = nullptr;
   FaultSwitches faults;
   int outageSeconds = 0;
   int closeKeptAt = 0;
@@ -172,6 +177,8 @@ int main(int argc, char** argv) {
                PositiveCount(argv, i, "--close-kept-at", closeKeptAt)) {
     } else if (std::strcmp(argv[i], "--log-bodies") == 0) {
       logBodies = true;
+    } else if (std::strcmp(argv[i], "--record") == 0 && hasValue) {
+      recordFile = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kHelp;
       return 0;
@@ -283,5 +290,10 @@ int main(int argc, char** argv) {
     std::cout << "unexpected: " << failure << "\n";
   }
   service.ClearFailures();
+  if (recordFile != nullptr && !WriteRequestRecord(recordFile, service.Requests())) {
+    std::cerr << "quillmere-fakeservice: cannot write " << recordFile << "\n";
+    return 1;
+  }
+  std::cout << std::flush;
   return 0;
 }

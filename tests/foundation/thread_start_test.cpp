@@ -1,11 +1,18 @@
 #include "foundation/thread_start.h"
+#include "foundation/waits.h"
+#include "platform/fake_clock.h"
 
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -99,6 +106,76 @@ TEST(StartThreadWithTexts, EmptyRoutineIsNotCalledAndTheThreadStillEnds) {
   ASSERT_TRUE(handle);
   EXPECT_TRUE(WaitUntil([&] { return IsThreadRunning(handle) == 0; }));
   EXPECT_EQ(CallIfValidCode(ThreadRoutine{}, 0, "", "", "", ""), 0);
+}
+
+ThreadHandle StartGated(Gate& gate) {
+  return StartThreadWithTexts([&gate](int, const std::string&, const std::string&,
+                                      const std::string&, const std::string&) { gate.Pass(); });
+}
+
+// The worker's end wakes the waiter whatever clock is installed: a test clock
+// in either mode neither ends the wait early nor is moved by it.
+TEST(WaitForThreadEnd, TheWorkersEndWakesTheWaiterUnderATestClock) {
+  struct Row {
+    const char* name;
+    bool autoAdvance;
+  };
+  const Row rows[] = {{"auto-advancing clock", true}, {"manual clock", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeClock clock;
+    clock.SetAutoAdvance(row.autoAdvance);
+    ScopedClock use(clock);
+    Gate gate;
+    const ThreadHandle worker = StartGated(gate);
+    ASSERT_TRUE(worker);
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+      WaitForThreadEnd(worker);
+      returned = true;
+    });
+    EXPECT_FALSE(WaitUntil([&] { return returned.load(); }, 50)) << "returned before the end";
+    gate.Open();
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, 60000));
+    waiter.join();
+    EXPECT_EQ(IsThreadRunning(worker), 0);
+    EXPECT_TRUE(clock.Sleeps().empty()) << "the wait asked the clock";
+    EXPECT_EQ(clock.SteadyMs(), 0);
+  }
+  WaitForThreadEnd(nullptr);  // a thread that never started: nothing to wait for
+}
+
+struct ThreadUsage {
+  double cpuMs = 0;
+  long wakeUps = 0;  // voluntary context switches: each sleep that ended
+};
+
+ThreadUsage UsageOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw};
+}
+
+// A task waits for its worker for the whole of a long job: the wait must cost
+// nothing while it lasts. Real time on purpose: the bound is on the CPU the
+// waiting thread uses, not on how long the wait takes.
+TEST(WaitForThreadEnd, AThreadWaitingTwoSecondsForItsWorkerUsesAlmostNoCpu) {
+  Gate gate;
+  const ThreadHandle worker = StartGated(gate);
+  ASSERT_TRUE(worker);
+  ThreadUsage used;
+  std::thread waiter([&] {
+    const ThreadUsage before = UsageOfThisThread();
+    WaitForThreadEnd(worker);
+    const ThreadUsage after = UsageOfThisThread();
+    used = {after.cpuMs - before.cpuMs, after.wakeUps - before.wakeUps};
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  gate.Open();
+  waiter.join();
+  EXPECT_LE(used.wakeUps, 5) << "the waiter woke up to ask";
+  EXPECT_LT(used.cpuMs, 2.0);
 }
 
 }  // namespace

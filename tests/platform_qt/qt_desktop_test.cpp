@@ -4,6 +4,7 @@
 #include "platform/code_page_codec.h"
 #include "platform/fake_clock.h"
 #include "platform/qt/desktop_opener.h"
+#include "platform/qt/ui_thread.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,8 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -597,6 +601,41 @@ TEST_F(QtDesktopTest, StatusPanelsFollowWritesFromAnyThread) {
   EXPECT_EQ(late.text(), QString::fromUtf16(u"提交中")) << "a late label shows the latest text";
   m_desktop.SetStatusPanel(1, "");
   EXPECT_EQ(line.text(), QString()) << "on the UI thread the panel changes at once";
+}
+
+// A job writes the status line per item, far faster than anybody reads it.
+// The worker here lets the user-interface thread run all it has queued after
+// every write; still the label takes a new text only every few hundred
+// milliseconds, and ends on the last text written.
+TEST_F(QtDesktopTest, StatusTextsWrittenFasterThanTheyAreReadShowOnlyTheLatest) {
+  QLabel line;
+  m_desktop.BindStatusPanel(1, &line);
+  QObject context;
+  std::vector<QString> seen;  // the label's text after each write's queued work ran
+  constexpr int kWrites = 300;
+  std::atomic<bool> done{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread worker([&] {
+    for (int i = 1; i <= kWrites; ++i) {
+      GetDesktop().SetStatusPanel(1, "正在改名：" + std::to_string(i));
+      RunOnUiThreadAndWait(&context, [&] { seen.push_back(line.text()); });
+    }
+    done = true;
+  });
+  const QString last = QString::fromUtf16(u"正在改名：") + QString::number(kWrites);
+  EXPECT_TRUE(ProcessUntil([&] { return done && line.text() == last; }));
+  worker.join();
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  int shown = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (i == 0 || seen[i] != seen[i - 1])
+      ++shown;
+  EXPECT_LE(shown, 2 + elapsedMs / QtDesktop::kStatusShowIntervalMs)
+      << "texts shown in " << elapsedMs << " ms";
+  EXPECT_EQ(line.text(), last) << "the last text stays";
+  EXPECT_EQ(m_desktop.StatusPanelText(1), last);
 }
 
 class UrlCatcher : public QObject {

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <chrono>
 #include <condition_variable>
 #include <vector>
 
@@ -541,28 +542,68 @@ int QtDesktop::ShowOwnedMessageBox(WindowHandle owner, std::string_view caption,
 }
 
 void QtDesktop::SetStatusPanel(int panel, std::string_view text) {
-  PostStatus(panel, ToQString(text));
+  PostStatus(panel, text, false);
 }
 
 void QtDesktop::SetStatusPanelUtf16(int panel, std::string_view utf16Bytes) {
-  PostStatus(panel, QStringFromU16(DesktopUtf16Units(utf16Bytes)));
+  PostStatus(panel, utf16Bytes, true);
 }
 
-void QtDesktop::PostStatus(int panel, QString text) {
+void QtDesktop::PostStatus(int panel, std::string_view bytes, bool utf16) {
+  const bool here = IsUiThread();
+  bool post = false;
+  {
+    // The text's storage is kept from write to write: a job writing the line
+    // per item neither converts nor allocates, and posts only when no show
+    // is waiting already.
+    std::lock_guard lock(m_mutex);
+    PanelText& latest = m_panelTexts[panel];
+    latest.bytes.assign(bytes);
+    latest.utf16 = utf16;
+    if (!here && !latest.showPending) {
+      latest.showPending = true;
+      post = true;
+    }
+  }
+  if (here)
+    ShowPanelText(panel);
+  else if (post)
+    RunOnUiThread(&m_context, [this, panel] { ShowPostedPanelText(panel, false); });
+}
+
+namespace {
+
+std::int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void QtDesktop::ShowPostedPanelText(int panel, bool timed) {
+  if (!timed) {
+    auto shown = m_panelShownAtMs.find(panel);
+    const std::int64_t since =
+        shown == m_panelShownAtMs.end() ? kStatusShowIntervalMs : SteadyNowMs() - shown->second;
+    if (since >= 0 && since < kStatusShowIntervalMs) {
+      QTimer::singleShot(static_cast<int>(kStatusShowIntervalMs - since), Qt::PreciseTimer,
+                         &m_context, [this, panel] { ShowPostedPanelText(panel, true); });
+      return;
+    }
+  }
   {
     std::lock_guard lock(m_mutex);
-    m_panelTexts[panel] = std::move(text);
+    m_panelTexts[panel].showPending = false;
   }
-  if (IsUiThread())
-    ShowPanelText(panel);
-  else
-    RunOnUiThread(&m_context, [this, panel] { ShowPanelText(panel); });
+  ShowPanelText(panel);
 }
 
 void QtDesktop::ShowPanelText(int panel) {
   auto label = m_panelLabels.find(panel);
   if (label == m_panelLabels.end() || label->second.isNull())
     return;
+  m_panelShownAtMs[panel] = SteadyNowMs();
   label->second->setText(StatusPanelText(panel));
 }
 
@@ -576,7 +617,10 @@ void QtDesktop::BindStatusPanel(int panel, QLabel* label) {
 QString QtDesktop::StatusPanelText(int panel) const {
   std::lock_guard lock(m_mutex);
   auto it = m_panelTexts.find(panel);
-  return it == m_panelTexts.end() ? QString() : it->second;
+  if (it == m_panelTexts.end())
+    return QString();
+  return it->second.utf16 ? QStringFromU16(DesktopUtf16Units(it->second.bytes))
+                          : ToQString(it->second.bytes);
 }
 
 int QtDesktop::OpenTarget(std::string_view target) {

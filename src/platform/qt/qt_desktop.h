@@ -31,7 +31,12 @@
 //
 // Status panels: the main window binds a label per panel (BindStatusPanel);
 // writes from any thread are posted, and a panel bound later shows the latest
-// text. Opening a target: OpenUrlOnDesktop (platform/qt/desktop_opener.h).
+// text. A worker's write only stores its text: a label shows the latest text
+// at most every kStatusShowIntervalMs (a person reads the line a few times a
+// second; a job writes it per item), a text written while the previous one
+// waits to be shown replaces it, and the last text written is always the one
+// that stays. A write on the user-interface thread shows at once. Opening a target:
+// OpenUrlOnDesktop (platform/qt/desktop_opener.h).
 
 #include "platform/desktop.h"
 
@@ -44,6 +49,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -85,6 +91,9 @@ class QtDesktop final : public Desktop {
   void PumpEvents() override;
   bool PumpEventsFor(std::int64_t ms, const StopCondition& stop = {}) override;
 
+  // The least time between two shows of a panel's text written by workers.
+  static constexpr std::int64_t kStatusShowIntervalMs = 200;
+
   // User-interface thread only. label shows panel `panel` from now on (null
   // unbinds); it takes the panel's latest text at once.
   void BindStatusPanel(int panel, QLabel* label);
@@ -117,15 +126,25 @@ class QtDesktop final : public Desktop {
   // wait (m_waitingBoxes). UI thread.
   int AnswerHere(QWidget* front, const QString& caption, const QString& text, int type,
                  std::int64_t timeoutMs, const StopCondition& withdrawn);
-  void PostStatus(int panel, QString text);
-  void ShowPanelText(int panel);  // UI thread
+  // A panel's latest text as written: code page 936 bytes, or UTF-16LE bytes.
+  struct PanelText {
+    std::string bytes;
+    bool utf16 = false;
+    bool showPending = false;  // a show is posted or timed and has not run
+  };
+  void PostStatus(int panel, std::string_view bytes, bool utf16);
+  // Runs what a worker's write posted: shows the panel's latest text, or
+  // times that show for when the interval since the last one has passed.
+  void ShowPostedPanelText(int panel, bool timed);  // UI thread
+  void ShowPanelText(int panel);                    // UI thread
   // The window a new box stands in front of, or null. UI thread.
   QWidget* BoxFront() const;
 
   QObject m_context;  // lives on the user-interface thread; posted work binds to it
   mutable std::mutex m_mutex;
-  std::map<int, QString> m_panelTexts;                // under m_mutex
+  std::map<int, PanelText> m_panelTexts;              // under m_mutex
   std::map<int, QPointer<QLabel>> m_panelLabels;      // UI thread only
+  std::map<int, std::int64_t> m_panelShownAtMs;       // UI thread only (steady clock)
   QPointer<QWidget> m_mainWindow;                     // UI thread only
   std::set<std::shared_ptr<PendingCall>> m_pending;   // under m_mutex
   bool m_closing = false;                             // under m_mutex
