@@ -57,8 +57,8 @@ bool StopOrServiceLost() {
 // after a stop nothing more is sent. `sends` notes each send; true when a send
 // of this pass went out and got no reply (lost, cut or late): the service may
 // have moved the file.
-bool SubmitMove(const AccountSession& session, const std::string& body, ItemSends& sends,
-                std::string& reply) {
+bool SubmitMove(const AccountSession& session, const std::string& body, SendLedger& ledger,
+                const std::string& key, std::string& reply) {
   bool unanswered = false;
   const std::string url =
       ServiceUrl("/api/filemanager?async=2&onnest=fail&opera=move&bdstoken=" + session.bdstoken +
@@ -78,8 +78,8 @@ bool SubmitMove(const AccountSession& session, const std::string& body, ItemSend
     if (!reply.empty() || sent) {
       ++send;
     }
+    unanswered = (ledger.NoteSend(key, reply, sent) && reply.empty()) || unanswered;
     if (reply.empty()) {
-      unanswered = sends.NoteSend(reply, sent) || unanswered;
       PauseAfterConnectionFailure(status, StopOrServiceLost);
       PumpMessages();
     }
@@ -88,8 +88,9 @@ bool SubmitMove(const AccountSession& session, const std::string& body, ItemSend
 }
 
 // kFailed: the task ended without the move. kUnanswered: the stop's bound
-// passed before the task ended.
-enum class PollEnd { kDone, kFailed, kInvalidCookies, kUndecided, kUnanswered };
+// passed before the task ended. kLeft: a poll was answered by something else
+// than the task's state (a page): the task may still move the file.
+enum class PollEnd { kDone, kFailed, kInvalidCookies, kUndecided, kLeft, kUnanswered };
 
 PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::string& reply) {
   const std::string url =
@@ -108,6 +109,9 @@ PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::
     }
     if (ReplyHolds(reply, "{\"errno\":-6,\"request_id")) {
       return PollEnd::kInvalidCookies;
+    }
+    if (!reply.empty() && !IsTaskReply(reply)) {
+      return PollEnd::kLeft;
     }
     if (ReplyHolds(reply, "\"status\":\"failed\"")) {
       return PollEnd::kFailed;
@@ -147,7 +151,9 @@ MoveOutcome EndMoveForLostService(const AccountSession& session, const std::stri
   const char* cause = sends.Cause() == ActedCause::kTaskGivenUp ? kCauseTaskGivenUp
                       : sends.Cause() == ActedCause::kFailedTaskNamingNoItems
                           ? kCauseFailedTaskNamingNoItems
-                          : kCauseSentWithoutAnswer;
+                      : sends.Cause() == ActedCause::kNotServiceReply ? kCauseNotServiceReply
+                      : sends.Cause() == ActedCause::kTaskLeft        ? kCauseTaskLeft
+                                                                      : kCauseSentWithoutAnswer;
   BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
                   std::string(cause) + "，之后" + kArchiveServiceLostReason + kUnknownOutcomeTail);
   return MoveOutcome::kUnknown;
@@ -214,28 +220,46 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
                            const std::string& encodedTargetFolder, const std::string& encodedName,
                            const std::string& logStamp) {
   const std::string body = BuildMoveBody(encodedSource, encodedTargetFolder, encodedName);
+  LedgerScope ledgerScope;
+  SendLedger& ledger = ledgerScope.Ledger();
+  const std::string key = JsonEncodedNameUnits(JsonEscapeEncodedText(encodedSource));
+  ItemSends& sends = ledger.Sends(key);
+  // Books the move through the ledger, once: after a send that may have moved
+  // the file a failure is of unknown outcome (`ending`: how it ended then).
+  const auto book = [&](MoveOutcome outcome, const std::string& reason) {
+    const Booking booked = ledger.Book(key, outcome == MoveOutcome::kMoved     ? Booking::kDone
+                                            : outcome == MoveOutcome::kUnknown ? Booking::kUnknown
+                                                                               : Booking::kFailed);
+    if (booked == Booking::kUnknown) {
+      BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder, reason);
+      return MoveOutcome::kUnknown;
+    }
+    return outcome;
+  };
+  // The service unreachable past the archive's bound: a move that may have
+  // acted is of unknown outcome, booked once.
+  const auto endForLostService = [&] {
+    const MoveOutcome outcome =
+        EndMoveForLostService(session, logStamp, encodedSource, encodedTargetFolder, sends);
+    if (outcome == MoveOutcome::kUnknown) {
+      ledger.Book(key, Booking::kUnknown);
+    }
+    return outcome;
+  };
   std::string reply;
   std::string taskId;         // the last one the service gave
   bool mayHaveMoved = false;  // the last pass got no reply, or its task had not ended
-  // So far: whether a send went out without a reply, a task was left running
-  // or a task failed naming no item.
-  ItemSends sends;
   for (int pass = 1; pass <= kMovePasses; ++pass) {
     if (ArchiveStopRequested()) {
-      if (sends.MayHaveActed()) {
-        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
-                        mayHaveMoved ? std::string(kUnansweredAtStopReason)
-                                     : sends.UnknownReason(ItemEnding::kStopped));
-        return MoveOutcome::kUnknown;
-      }
-      return MoveOutcome::kFailed;
+      return book(MoveOutcome::kFailed, mayHaveMoved ? std::string(kUnansweredAtStopReason)
+                                                     : sends.UnknownReason(ItemEnding::kStopped));
     }
     if (ArchiveServiceLost()) {
-      return EndMoveForLostService(session, logStamp, encodedSource, encodedTargetFolder, sends);
+      return endForLostService();
     }
-    const bool passUnanswered = SubmitMove(session, body, sends, reply);
+    const bool passUnanswered = SubmitMove(session, body, ledger, key, reply);
     if (reply.empty() && ArchiveServiceLost()) {
-      return EndMoveForLostService(session, logStamp, encodedSource, encodedTargetFolder, sends);
+      return endForLostService();
     }
     mayHaveMoved = reply.empty() && passUnanswered;
     const std::string passTaskId = CutTaskId(reply);
@@ -243,34 +267,42 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
       taskId = passTaskId;
       const PollEnd end = PollMove(session, taskId, reply);
       if (end == PollEnd::kDone) {
-        return MoveOutcome::kMoved;
+        return book(MoveOutcome::kMoved, "");
       }
       if (end == PollEnd::kUnanswered) {
-        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
-                        kUnansweredAtStopReason);
-        return MoveOutcome::kUnknown;
+        return book(MoveOutcome::kUnknown, kUnansweredAtStopReason);
       }
       if (end == PollEnd::kInvalidCookies) {
+        // The task was taken on and is left: it may still move the file.
+        sends.NoteTaskLeft();
         break;
       }
-      if (end == PollEnd::kUndecided) {
+      if (end == PollEnd::kUndecided || end == PollEnd::kLeft) {
         // The task may still move the file: a later "missing" may be its doing.
         mayHaveMoved = true;
-        sends.NoteTaskGivenUp();
+        if (end == PollEnd::kLeft) {
+          sends.NoteTaskLeft();
+        } else {
+          sends.NoteTaskGivenUp();
+        }
         continue;
       }
-      // A failed task that names no item may have moved it.
-      sends.NoteTaskEnd(reply);
+      // A failed task lists what failed: an entry for the file without an
+      // error says it was moved. One that names no item may have moved it.
+      for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+        if (outcome.key == key && outcome.error.empty()) {
+          return book(MoveOutcome::kMoved, "");
+        }
+      }
+      sends.NoteTaskEnd(reply, key);
     } else if (ReplyHolds(reply, "{\"errno\":0,")) {
-      return MoveOutcome::kMoved;
+      return book(MoveOutcome::kMoved, "");
     }
     // The file is missing: after a send that may have moved it, that send's
     // doing, perhaps; otherwise it is gone and no pass will find it.
     if (NamesFileMissing(reply)) {
       if (sends.MayHaveActed()) {
-        BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
-                        sends.UnknownReason(ItemEnding::kAnsweredMissing));
-        return MoveOutcome::kUnknown;
+        return book(MoveOutcome::kUnknown, sends.UnknownReason(ItemEnding::kAnsweredMissing));
       }
       break;
     }
@@ -283,14 +315,19 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
       PumpMessages();
     }
   }
-  // The passes ran out after a send that may have moved the file.
+  // The passes ran out (or ended) after a send that may have moved the file.
   if (sends.MayHaveActed()) {
-    const ItemEnding ending = ArchiveStopRequested()           ? ItemEnding::kStopped
-                              : SaysBusy(reply)                ? ItemEnding::kBusy
-                              : TaskFailedNamingNoItems(reply) ? ItemEnding::kFailedTask
-                                                               : ItemEnding::kAttemptsRanOut;
-    BookUnknownMove(session, logStamp, encodedSource, encodedTargetFolder,
-                    sends.UnknownReason(ending));
+    const ItemEnding ending =
+        ArchiveStopRequested()                     ? ItemEnding::kStopped
+        : SaysBusy(reply)                          ? ItemEnding::kBusy
+        : TaskFailedNamingNoItems(reply)           ? ItemEnding::kFailedTask
+        : !IsServiceReply(reply) && !reply.empty() ? ItemEnding::kAttemptsRanOut
+        : ReplyHolds(reply, "\"status\":\"failed\"") || !ReadNamedOutcomes(reply).empty()
+            ? ItemEnding::kAnsweredError
+            : ItemEnding::kAttemptsRanOut;
+    return book(MoveOutcome::kUnknown, sends.UnknownReason(ending));
+  }
+  if (book(MoveOutcome::kFailed, "") != MoveOutcome::kFailed) {
     return MoveOutcome::kUnknown;
   }
   AppendErrorLogLine("移动失败2：" + encodedSource + "---->名：" + encodedName + "----->到：" +

@@ -56,9 +56,12 @@ enum class MoveOutcome { kMoved, kFailed, kUnknown, kNotReached };
 // have moved it, so the move is of unknown outcome; otherwise it failed. A
 // move that may have acted (ItemSends, web/unanswered_sends.h: also a task
 // failed naming no item) is of unknown outcome however its passes end.
-// kFailed after the last pass, on a missing file, or when the poll says the
-// cookies are no longer valid, after the failure line has been appended to
-// "err.txt". After g_archiveStopRequested kFailed without that line: nothing
+// A task whose poll gets something else than the task's state (a page, or a
+// cookie error: the cookies are no longer valid) was taken on and may still
+// move the file: of unknown outcome. A failed task whose list names the file
+// without an error moved it. The move is booked once through the job's
+// ledger (SendLedger). kFailed after the last pass or on a missing file,
+// after the failure line has been appended to "err.txt". After g_archiveStopRequested kFailed without that line: nothing
 // more is sent, and a move sent without an answer by g_archiveBoundPassed is
 // kUnknown. A connection that failed before its request went out is no send
 // of the ten: the outage is waited out until ArchiveServiceLost, which ends

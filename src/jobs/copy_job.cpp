@@ -20,6 +20,7 @@
 #include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
 #include "web/result_log.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -57,9 +58,11 @@ void ShowCopyingInto(const std::string& head, const char* copied, const char* fa
 void CopyWithRepeat(const AccountSession& session, const std::string& encodedFolder,
                     const std::string& stamp) {
   const ItemRequestScope underWay(ItemRequestJob::kCopyJob);
-  ItemSends sends;  // the repeat goes on from what the first call's sends left open
-  if (CopyResultAsksRepeat(CopyIntoFolder(session, encodedFolder, stamp, 0, &sends))) {
-    CopyIntoFolder(session, encodedFolder, stamp, 1, &sends);
+  // The repeat goes on in the same ledger: it sends only the sources the
+  // first call left open.
+  LedgerScope ledger;
+  if (CopyResultAsksRepeat(CopyIntoFolder(session, encodedFolder, stamp, 0))) {
+    CopyIntoFolder(session, encodedFolder, stamp, 1);
   }
 }
 

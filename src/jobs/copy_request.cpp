@@ -1,6 +1,7 @@
 #include "jobs/copy_request.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -59,32 +60,77 @@ enum class TaskEnd {
   kUndecided
 };
 
-// One call: the account, where to, the log stamp, the logid, and what its
-// sends have left open.
+// One call: the account, where to, the log stamp, the logid, the job's
+// ledger and the sources still open in it.
 struct CopyCall {
   const AccountSession& session;
   const std::string& destination;
   const std::string& stamp;
   std::string logId;
-  // The sources still to copy: those a synchronous answer gives as done leave.
+  // The job's ledger: one entry per source copied into this destination,
+  // every send noted, every ending booked through it (null: books without,
+  // for a failure of no source).
+  SendLedger* ledger = nullptr;
+  // The sources still to copy: those booked (a synchronous answer gives them
+  // as done, a failed task does not name them) leave.
   std::vector<std::string> sources{};
-  // Whether a send may have made the copy without an answer saying so (a
-  // send without a reply, a task given up while it ran, a failed task that
-  // named no item): a same-named item at the target may be that copy. A
-  // repeat of the call starts from what the first left.
-  ItemSends sends{};
-  // Some sources were booked of unknown outcome on the way: the folder's copy
-  // is counted of unknown outcome however the rest ends.
-  bool unknownPart = false;
 };
 
 bool Wait(int ms) {
   return WaitPumpingMessages(ms, kWaitMilliseconds, CopyStopRequested) == 1;
 }
 
+// A path of the encoded body with every doubled slash made single.
+std::string SingleSlashes(const std::string& encodedPath) {
+  return ReplaceAllText(encodedPath, UrlEncodeText("//"), UrlEncodeText("/"));
+}
+
+// The key of a source as the service's answers name it (NamedOutcome::key).
+std::string SourceKey(const std::string& source) {
+  return JsonEncodedNameUnits(SingleSlashes(UrlEncodeText(JsonTextOfRemoteName(source))));
+}
+
+// The key of a source's copy into the call's destination in the ledger.
+std::string EntryKey(const CopyCall& call, const std::string& source) {
+  return SourceKey(source) + std::string("\n\0", 2) + call.destination;
+}
+
+// Whether a send of one of the call's open sources may have made its copy
+// without an answer saying so (a send without a reply or with a page that
+// is not the service's, a task given up or left while it ran, a failed task
+// that named no item): a same-named item at the target may be that copy.
+bool MayHaveActed(const CopyCall& call) {
+  for (const std::string& source : call.sources) {
+    if (call.ledger->MayHaveActed(EntryKey(call, source))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the call's sends left open: those of the first open source that may
+// have acted, for the reason of an unknown outcome.
+const ItemSends& CallSends(const CopyCall& call) {
+  static const ItemSends none;
+  for (const std::string& source : call.sources) {
+    if (call.ledger->MayHaveActed(EntryKey(call, source))) {
+      return call.ledger->Sends(EntryKey(call, source));
+    }
+  }
+  return none;
+}
+
+// Notes an event of the call's task on every source it carries.
+template <typename Note>
+void NoteAll(const CopyCall& call, Note note) {
+  for (const std::string& source : call.sources) {
+    note(call.ledger->Sends(EntryKey(call, source)));
+  }
+}
+
 // `unanswered`: the request went out and no reply came (lost, cut or later
 // than the time-out); a connection that failed before it went out is not
-// such a send.
+// such a send. Every send is noted on the ledger for each source it carries.
 std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
   const std::string url = ServiceUrl(
       "/api/filemanager?opera=copy&async=2&onnest=fail&channel=chunlei&web=1&app_id=250528"
@@ -100,7 +146,10 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
                                             .timeoutSeconds = kTimeoutSeconds,
                                             .stopFlag = &g_copyStopBoundPassed,
                                             .requestSent = &sent});
-  unanswered = call.sends.NoteSend(reply, sent);
+  for (const std::string& source : call.sources) {
+    call.ledger->NoteSend(EntryKey(call, source), reply, sent);
+  }
+  unanswered = SentWithoutAnswer(reply, sent);
   return reply;
 }
 
@@ -112,11 +161,32 @@ std::string QueryTask(const CopyCall& call, const std::string& taskId) {
       {.cookies = &cookies, .timeoutSeconds = kTimeoutSeconds, .stopFlag = &g_copyStopBoundPassed});
 }
 
+// A failed task that names one of the call's sources with the same-name
+// error: a task that ends -30 naming no source says nothing of a same-named
+// item.
+bool NamesSameName(const CopyCall& call, const std::string& reply) {
+  if (!ReplyHolds(reply, kSameNameMarker)) {
+    return false;
+  }
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.error != kSameNameErrno) {
+      continue;
+    }
+    for (const std::string& source : call.sources) {
+      if (outcome.key == SourceKey(source)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Follows a copy task until its reply tells how it ended, at most kPolls
 // polls; `reply` is left holding the last reply. A stop makes the polls
 // faster and lifts their count, up to the stop's bound. A failed task ends
-// the polls at once; one that names no item, or one given up while it ran,
-// leaves the call's sends as ones that may have acted.
+// the polls at once; one that names no item, one given up while it ran, or
+// one whose poll is answered by something else than the task's state (a
+// page, a cookie error), leaves the call's sources as ones that may have acted.
 TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& reply) {
   for (int poll = 1; MayPollTask(poll, kPolls, g_copyStopRequested); ++poll) {
     if (g_copyStopBoundPassed.load()) {
@@ -130,10 +200,14 @@ TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& rep
     if (ReplyHolds(reply, kSuccessMarker)) {
       return TaskEnd::kDone2;
     }
+    if (!reply.empty() && !IsTaskReply(reply)) {
+      NoteAll(call, [](ItemSends& sends) { sends.NoteTaskLeft(); });
+      return TaskEnd::kUndecided;
+    }
     if (ReplyHolds(reply, kBadPathFromMarker) || ReplyHolds(reply, kBadPathPathMarker)) {
       return TaskEnd::kBadPath;
     }
-    if (ReplyHolds(reply, kSameNameMarker)) {
+    if (NamesSameName(call, reply)) {
       return TaskEnd::kSameName;
     }
     if (ReplyHolds(reply, kRunningMarker)) {
@@ -143,14 +217,15 @@ TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& rep
       return TaskEnd::kMissing;
     }
     if (ReplyHolds(reply, "\"status\":\"failed\"")) {
-      call.sends.NoteTaskEnd(reply);
+      const std::string& ended = reply;
+      NoteAll(call, [&](ItemSends& sends) { sends.NoteTaskEnd(ended); });
       return TaskEnd::kFailed;
     }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_copyStopRequested, g_copyStopBoundPassed)) {
       return TaskEnd::kUnanswered;
     }
   }
-  call.sends.NoteTaskGivenUp();
+  NoteAll(call, [](ItemSends& sends) { sends.NoteTaskGivenUp(); });
   return TaskEnd::kUndecided;
 }
 
@@ -165,11 +240,6 @@ void Book(const CopyCall& call, std::atomic<int>* counter, const char* kind,
   ResultLog(call.session.user, kind, call.stamp).Append(entry);
 }
 
-// A path of the encoded body with every doubled slash made single.
-std::string SingleSlashes(const std::string& encodedPath) {
-  return ReplaceAllText(encodedPath, UrlEncodeText("//"), UrlEncodeText("/"));
-}
-
 // The body as the log shows it: every name in it as the service holds it.
 std::string Decoded(const std::string& body) {
   return RemoteNameFromEncoded(body);
@@ -180,162 +250,271 @@ std::string Where(const CopyCall& call, const std::string& body, const std::stri
   return Decoded(body) + "----->到：" + call.destination + "----->ret：" + ReplyInLog(reply);
 }
 
-std::string BookDone(const CopyCall& call, const std::string& body, const char* result) {
-  Book(call, call.unknownPart ? &g_copyUnknownCount : &g_copiedCount, kLogCopied,
-       Decoded(body) + "\r\n");
+// How a booking of sources is written: its counter and log (`counter` may be
+// null for none), and its entry for the sources the ledger granted it to.
+struct SourcesEntry {
+  std::atomic<int>* counter;
+  const char* kind;
+  // The entry for the body of the granted sources.
+  std::function<std::string(const std::string& body)> entry;
+};
+
+// Books `sources` (of the call's destination) through the ledger as
+// `proposed`: the ledger books each once, and after a send that may have
+// acted makes a failure of unknown outcome (`unknownReason`: why). The folder
+// is counted once, by the booking that leaves none of its sources open:
+// of unknown outcome when any of its sources is; otherwise by `written`'s
+// counter. Returns what the ledger granted to the first source (kOpen: all
+// were booked already, nothing written).
+Booking BookSources(CopyCall& call, const std::vector<std::string>& sources, Booking proposed,
+                    const SourcesEntry& written, const std::string& unknownReason,
+                    bool keepBoth = false) {
+  std::vector<std::string> granted;
+  std::vector<std::string> unknown;
+  Booking first = Booking::kOpen;
+  for (const std::string& source : sources) {
+    const Booking booked = call.ledger->Book(EntryKey(call, source), proposed);
+    first = first == Booking::kOpen ? booked : first;
+    if (booked == proposed) {
+      granted.push_back(source);
+    } else if (booked == Booking::kUnknown) {
+      unknown.push_back(source);
+    }
+  }
+  if (!granted.empty()) {
+    Book(call, nullptr, written.kind,
+         written.entry(BuildCopyBody(granted, call.destination, keepBoth)));
+  }
+  if (!unknown.empty()) {
+    Book(call, nullptr, kLogUnknownState,
+         Decoded(BuildCopyBody(unknown, call.destination, keepBoth)) + "   原因：" + unknownReason +
+             "\r\n");
+  }
+  if (granted.empty() && unknown.empty()) {
+    return Booking::kOpen;
+  }
+  bool anyUnknown = false;
+  for (const std::string& source : g_copySources) {
+    const Booking booked = call.ledger->BookingOf(EntryKey(call, source));
+    if (booked == Booking::kOpen) {
+      return first;  // the folder's copy is counted when its last source is booked
+    }
+    anyUnknown = anyUnknown || booked == Booking::kUnknown;
+  }
+  std::atomic<int>* counter = anyUnknown ? &g_copyUnknownCount : written.counter;
+  if (counter != nullptr) {
+    std::lock_guard lock(g_counterLock);
+    ++*counter;
+  }
+  return first;
+}
+
+std::string BookDone(CopyCall& call, bool keepBoth, const char* result) {
+  BookSources(
+      call, call.sources, Booking::kDone,
+      {&g_copiedCount, kLogCopied, [](const std::string& body) { return Decoded(body) + "\r\n"; }},
+      "", keepBoth);
   return result;
 }
 
 // A copy of unknown outcome, with the reason why.
-std::string BookUnknown(const CopyCall& call, const std::string& body, const std::string& reason) {
-  Book(call, &g_copyUnknownCount, kLogUnknownState, Decoded(body) + "   原因：" + reason + "\r\n");
+std::string BookUnknown(CopyCall& call, const std::string& reason, bool keepBoth = false) {
+  BookSources(
+      call, call.sources, Booking::kUnknown,
+      {&g_copyUnknownCount, kLogUnknownState,
+       [reason](const std::string& body) { return Decoded(body) + "   原因：" + reason + "\r\n"; }},
+      reason, keepBoth);
   return kCopyUnknownResult;
 }
 
-std::string BookBadPath(const CopyCall& call, const std::string& body, const std::string& reply) {
-  Book(call, &g_copyFailedCount, kLogCopyFailed,
-       "要复制的路径错误：" + Where(call, body, RemoveBlankLines(reply)) + "\r\n\r\n");
-  return kCopyBadPathResult + reply;
+// A failure the service named: booked failed, or of unknown outcome after a
+// send that may have acted (`ending`: how it ended then).
+std::string BookFailure(CopyCall& call, std::atomic<int>* counter,
+                        const std::function<std::string(const std::string&)>& entry,
+                        ItemEnding ending, bool keepBoth = false) {
+  const std::string reason = CallSends(call).UnknownReason(ending);
+  const Booking booked = BookSources(call, call.sources, Booking::kFailed,
+                                     {counter, kLogCopyFailed, entry}, reason, keepBoth);
+  return booked == Booking::kUnknown ? kCopyUnknownResult : "";
 }
 
-std::string BookMissing(const CopyCall& call, const std::string& body, const std::string& reply) {
-  Book(call, &g_copyFailedCount, kLogCopyFailed, "被复制文件不存在：" + Where(call, body, reply));
-  return kCopyMissingResult + reply;
+std::string BookBadPath(CopyCall& call, const std::string& reply, bool keepBoth) {
+  const std::string unknown = BookFailure(
+      call, &g_copyFailedCount,
+      [&](const std::string& body) {
+        return "要复制的路径错误：" + Where(call, body, RemoveBlankLines(reply)) + "\r\n\r\n";
+      },
+      ItemEnding::kAnsweredError, keepBoth);
+  return unknown.empty() ? kCopyBadPathResult + reply : unknown;
+}
+
+std::string BookMissing(CopyCall& call, const std::string& reply, bool keepBoth) {
+  const std::string unknown = BookFailure(
+      call, &g_copyFailedCount,
+      [&](const std::string& body) { return "被复制文件不存在：" + Where(call, body, reply); },
+      ItemEnding::kAnsweredMissing, keepBoth);
+  return unknown.empty() ? kCopyMissingResult + reply : unknown;
 }
 
 // A copy sent before a stop that the service did not answer in time: it may
 // or may not have been done. Counted of unknown outcome.
-std::string BookUnanswered(const CopyCall& call, const std::string& body) {
-  BookUnknown(call, body, kUnansweredAtStopReason);
+std::string BookUnanswered(CopyCall& call, bool keepBoth = false) {
+  BookUnknown(call, kUnansweredAtStopReason, keepBoth);
   return kCopyStoppedResult;
 }
 
 // A stop before the copy was decided: after a send that may have acted the
 // copy is of unknown outcome (`lastUnanswered`: the last send itself got no
 // answer); otherwise nothing was done.
-std::string BookStopped(const CopyCall& call, const std::string& body, bool lastUnanswered) {
+std::string BookStopped(CopyCall& call, bool lastUnanswered) {
   if (lastUnanswered) {
-    return BookUnanswered(call, body);
+    return BookUnanswered(call);
   }
-  if (call.sends.MayHaveActed()) {
-    BookUnknown(call, body, call.sends.UnknownReason(ItemEnding::kStopped));
+  if (MayHaveActed(call)) {
+    BookUnknown(call, CallSends(call).UnknownReason(ItemEnding::kStopped));
+    return kCopyStoppedResult;
+  }
+  // The sources an answer gave as done before the stop count the folder: the
+  // others were not copied.
+  bool anyBooked = false;
+  bool anyUnknown = false;
+  for (const std::string& source : g_copySources) {
+    const Booking booked = call.ledger->BookingOf(EntryKey(call, source));
+    anyBooked = anyBooked || booked != Booking::kOpen;
+    anyUnknown = anyUnknown || booked == Booking::kUnknown;
+  }
+  if (anyBooked) {
+    std::lock_guard lock(g_counterLock);
+    ++*(anyUnknown ? &g_copyUnknownCount : &g_copiedCount);
   }
   return kCopyStoppedResult;
 }
 
-// The key of a source as the service's answers name it (NamedOutcome::key).
-std::string SourceKey(const std::string& source) {
-  return JsonEncodedNameUnits(SingleSlashes(UrlEncodeText(JsonTextOfRemoteName(source))));
-}
-
 // A failed task names the sources that failed (with an error); a source it
 // does not name so was copied. Those are booked and leave `call.sources`, so
-// that a resubmission to keep both copies sends only the sources that met a
-// same-named item. A list that names none of the sources with an error
-// leaves them all.
-void BookSourcesNotFailed(CopyCall& call, const std::string& reply) {
+// that a resubmission to keep both copies, or the repeat, sends only the
+// sources that failed. A task whose list names nothing leaves them all.
+void BookSourcesNotFailed(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  if (outcomes.empty()) {
+    return;
+  }
   std::vector<std::string> failed;
+  std::vector<std::string> done;
   for (const std::string& source : call.sources) {
     const std::string key = SourceKey(source);
     if (std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
           return outcome.key == key && !outcome.error.empty();
         })) {
       failed.push_back(source);
+    } else {
+      done.push_back(source);
     }
   }
-  if (failed.empty() || failed.size() == call.sources.size()) {
+  if (done.empty()) {
     return;
   }
-  for (const std::string& source : call.sources) {
-    if (std::find(failed.begin(), failed.end(), source) == failed.end()) {
-      Book(call, nullptr, kLogCopied,
-           Decoded(BuildCopyBody({source}, call.destination, false)) + "\r\n");
-    }
-  }
+  BookSources(
+      call, done, Booking::kDone,
+      {&g_copiedCount, kLogCopied, [](const std::string& body) { return Decoded(body) + "\r\n"; }},
+      "", keepBoth);
   call.sources = std::move(failed);
 }
 
-// The sources that a synchronous answer gives as done (or, after a send
-// without an answer, as already there) are booked and leave `call.sources`:
-// sending them again would copy them twice. True when none is left; the
-// folder's copy is then counted.
-bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply) {
+// The sources that a synchronous answer gives as done (or, after a send of
+// the source that may have acted, as already there) are booked and leave
+// `call.sources`: sending them again would copy them twice. True when none is
+// left; the folder's copy is then counted.
+bool BookSourcesDoneSoFar(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   std::vector<std::string> left;
+  std::vector<std::string> done;
+  std::vector<std::string> unknown;
   for (const std::string& source : call.sources) {
-    const std::string body = BuildCopyBody({source}, call.destination, false);
     const std::string key = SourceKey(source);
     auto named = std::find_if(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
       return outcome.synchronous && !outcome.key.empty() && outcome.key == key;
     });
     if (named != outcomes.end() && named->error.empty()) {
-      Book(call, nullptr, kLogCopied, Decoded(body) + "\r\n");
-    } else if (named != outcomes.end() && call.sends.MayHaveActed() &&
+      done.push_back(source);
+    } else if (named != outcomes.end() && call.ledger->MayHaveActed(EntryKey(call, source)) &&
                named->error == kSameNameErrno) {
-      Book(call, nullptr, kLogUnknownState,
-           Decoded(body) + "   原因：" + call.sends.UnknownReason(ItemEnding::kAnsweredSameName) +
-               "\r\n");
-      call.unknownPart = true;
+      unknown.push_back(source);
     } else {
       left.push_back(source);
       continue;
     }
     named->key.clear();  // one entry answers for one source
   }
-  call.sources = std::move(left);
-  if (!call.sources.empty()) {
-    return false;
+  const SourcesEntry copied{&g_copiedCount, kLogCopied,
+                            [](const std::string& body) { return Decoded(body) + "\r\n"; }};
+  if (!done.empty()) {
+    BookSources(call, done, Booking::kDone, copied, "", keepBoth);
   }
-  std::lock_guard lock(g_counterLock);
-  ++*(call.unknownPart ? &g_copyUnknownCount : &g_copiedCount);
-  return true;
+  for (const std::string& source : unknown) {
+    const std::string reason =
+        call.ledger->Sends(EntryKey(call, source)).UnknownReason(ItemEnding::kAnsweredSameName);
+    BookSources(call, {source}, Booking::kUnknown,
+                {&g_copyUnknownCount, kLogUnknownState,
+                 [reason](const std::string& body) {
+                   return Decoded(body) + "   原因：" + reason + "\r\n";
+                 }},
+                reason);
+  }
+  call.sources = std::move(left);
+  return call.sources.empty();
 }
 
-std::string BookSameName(const CopyCall& call, const std::string& body, const std::string& reply) {
-  Book(call, &g_copySameNameCount, kLogCopyFailed, "复制同名失败111：" + Where(call, body, reply));
-  return kCopySameNameResult + reply;
+std::string BookSameName(CopyCall& call, const std::string& reply) {
+  const std::string unknown = BookFailure(
+      call, &g_copySameNameCount,
+      [&](const std::string& body) { return "复制同名失败111：" + Where(call, body, reply); },
+      ItemEnding::kAnsweredSameName);
+  return unknown.empty() ? kCopySameNameResult + reply : unknown;
 }
 
 // The end of no named kind. A first call whose reply shows the failed-task
 // state is repeated by the job, so only the repeat books it; after a stop
 // there is no repeat, so the first call books it. After a send that may have
 // acted the copy is of unknown outcome instead of failed.
-std::string BookGenericFailure(const CopyCall& call, const std::string& body,
-                               const std::string& reply, int retryFlag) {
+std::string BookGenericFailure(CopyCall& call, const std::string& reply, int retryFlag,
+                               bool keepBoth = false) {
   const bool failedTask = CopyResultAsksRepeat(reply);
   if (retryFlag == 0 && failedTask && !CopyStopRequested()) {
     return reply;
   }
-  if (call.sends.MayHaveActed()) {
-    BookUnknown(call, body,
-                call.sends.UnknownReason(CopyStopRequested() ? ItemEnding::kStopped
-                                         : ReplyHolds(reply, "\"status\":\"failed\"")
-                                             ? ItemEnding::kFailedTask
-                                             : ItemEnding::kTaskGivenUp));
+  const ItemEnding ending = CopyStopRequested()                          ? ItemEnding::kStopped
+                            : ReplyHolds(reply, "\"status\":\"failed\"") ? ItemEnding::kFailedTask
+                                                                         : ItemEnding::kTaskGivenUp;
+  if (MayHaveActed(call)) {
+    BookUnknown(call, CallSends(call).UnknownReason(ending), keepBoth);
     return reply;
   }
   const char* head = retryFlag == 0 && !failedTask ? "复制失败2：" : "复制失败3：";
-  Book(call, &g_copyFailedCount, kLogCopyFailed,
-       head + Where(call, body, RemoveBlankLines(reply)) + "\r\n\r\n");
+  BookFailure(
+      call, &g_copyFailedCount,
+      [&](const std::string& body) {
+        return head + Where(call, body, RemoveBlankLines(reply)) + "\r\n\r\n";
+      },
+      ending, keepBoth);
   return reply;
 }
 
 // Books a task's end; nullopt for an end the caller decides (same name,
 // undecided).
-std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const std::string& body,
-                                       const std::string& reply, const char* doneResult) {
+std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::string& reply,
+                                       const char* doneResult, bool keepBoth) {
   switch (end) {
     case TaskEnd::kDone1:
-      return BookDone(call, body, doneResult != nullptr ? doneResult : kCopyDoneResult1);
+      return BookDone(call, keepBoth, doneResult != nullptr ? doneResult : kCopyDoneResult1);
     case TaskEnd::kDone2:
-      return BookDone(call, body, doneResult != nullptr ? doneResult : kCopyDoneResult2);
+      return BookDone(call, keepBoth, doneResult != nullptr ? doneResult : kCopyDoneResult2);
     case TaskEnd::kBadPath:
-      return BookBadPath(call, body, reply);
+      return BookBadPath(call, reply, keepBoth);
     case TaskEnd::kMissing:
-      return BookMissing(call, body, reply);
+      return BookMissing(call, reply, keepBoth);
     case TaskEnd::kUnanswered:
-      return BookUnanswered(call, body);
+      return BookUnanswered(call, keepBoth);
     case TaskEnd::kSameName:
     case TaskEnd::kFailed:
     case TaskEnd::kUndecided:
@@ -344,43 +523,52 @@ std::optional<std::string> BookTaskEnd(const CopyCall& call, TaskEnd end, const 
   return std::nullopt;
 }
 
-// Submits the sources again with the keep-both option until the service
-// accepts them, and follows the task it starts like the first one. A stop
-// before the service took the resubmission on books the first task's end
-// (`firstBody`, `firstReply`): nothing was resubmitted.
-std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstBody,
-                     const std::string& firstReply) {
+// Submits the open sources again with the keep-both option until the
+// service accepts them, and follows the task it starts like the first one. A
+// stop before the service took the resubmission on books the first task's
+// end (`firstReply`): nothing was resubmitted. A send that may have acted (no
+// answer, or a page that is not the service's) is never followed by another:
+// it may have made the second copy.
+std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstReply) {
   std::string reply;
-  std::string body;
   for (int attempt = 1; attempt <= kKeepBothSubmissions; ++attempt) {
     if (CopyStopRequested()) {
-      return BookSameName(call, firstBody, firstReply);
+      return BookSameName(call, firstReply);
     }
     WaitWhileCopyPaused();
-    body = BuildCopyBody(call.sources, call.destination, true);
+    const std::string body = BuildCopyBody(call.sources, call.destination, true);
     bool unanswered = false;
     reply = Post(call, body, unanswered);
-    if (unanswered) {
-      // The service may have made the second copy: another send could make
-      // a third.
-      return CopyStopRequested() ? BookUnanswered(call, body)
-                                 : BookUnknown(call, body, kLostKeepBothReplyReason);
+    if (unanswered || (!IsServiceReply(reply) && !reply.empty())) {
+      return unanswered && CopyStopRequested() ? BookUnanswered(call, true)
+                                               : BookUnknown(call, kLostKeepBothReplyReason, true);
     }
     const std::string taskId = CutTaskId(reply);
     if (!taskId.empty()) {
       const TaskEnd end = PollCopyTask(call, taskId, reply);
       if (std::optional<std::string> result =
-              BookTaskEnd(call, end, body, reply, kCopyKeepBothDoneResult)) {
+              BookTaskEnd(call, end, reply, kCopyKeepBothDoneResult, true)) {
         return *result;
       }
-      return BookGenericFailure(call, body, reply, retryFlag);
+      if (end == TaskEnd::kFailed) {
+        BookSourcesNotFailed(call, reply, true);
+        if (call.sources.empty()) {
+          return kCopyKeepBothDoneResult;
+        }
+      }
+      return BookGenericFailure(call, reply, retryFlag, true);
     }
     if (ReplyHolds(reply, kAcceptedMarker)) {
-      return BookDone(call, body, kCopyKeepBothDoneResult);
+      return BookDone(call, true, kCopyKeepBothDoneResult);
+    }
+    // An answer per source: those it gives as done are booked and never
+    // sent again (another send would make a third copy).
+    if (ReplyHolds(reply, kItemErrorsMarker) && BookSourcesDoneSoFar(call, reply, true)) {
+      return kCopyKeepBothDoneResult;
     }
     Wait(kSubmissionWaitMs);
   }
-  return BookGenericFailure(call, body, reply, retryFlag);
+  return BookGenericFailure(call, reply, retryFlag, true);
 }
 
 }  // namespace
@@ -403,31 +591,30 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 }
 
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
-                           const std::string& stamp, int retryFlag, ItemSends* sends) {
+                           const std::string& stamp, int retryFlag) {
   const ServiceWaitLine waitLine;  // its waits for the service show on the status line
-  std::string body = BuildCopyBody(g_copySources, encodedDestination, false);
   if (encodedDestination.empty()) {
     return kCopyNoDestinationResult;
   }
-  CopyCall call{session,       encodedDestination,
-                stamp,         MakeLogIdFromCookies(session.cookies),
-                g_copySources, sends != nullptr ? *sends : ItemSends()};
-  // What this call's sends leave open goes back to the caller, however it ends.
-  struct CarryBack {
-    ItemSends* to;
-    const ItemSends& from;
-    ~CarryBack() {
-      if (to != nullptr) {
-        *to = from;
-      }
+  LedgerScope ledger;
+  CopyCall call{session, encodedDestination, stamp, MakeLogIdFromCookies(session.cookies),
+                &ledger.Ledger()};
+  // Only the sources still open: a repeat never sends one already booked.
+  for (const std::string& source : g_copySources) {
+    if (!ledger.Ledger().IsBooked(EntryKey(call, source))) {
+      call.sources.push_back(source);
     }
-  } carryBack{sends, call.sends};
+  }
+  if (call.sources.empty()) {
+    return {};
+  }
+  std::string body = BuildCopyBody(call.sources, encodedDestination, false);
   std::string reply;
   std::string taskId;
   bool unanswered = false;  // the last send got no reply
   for (int attempt = 1; attempt <= kSubmissions && taskId.empty(); ++attempt) {
     if (CopyStopRequested()) {
-      return BookStopped(call, body, unanswered);
+      return BookStopped(call, unanswered);
     }
     WaitWhileCopyPaused();
     reply = Post(call, body, unanswered);
@@ -445,38 +632,48 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   }
   if (taskId.empty()) {
     if (CopyStopRequested()) {
-      return BookStopped(call, body, unanswered);
+      return BookStopped(call, unanswered);
     }
-    if (call.sends.MayHaveActed()) {
+    if (MayHaveActed(call)) {
       // The submissions ran out after one that may have made the copy.
       const bool busy = ReplyHolds(reply, "\"errno\":111,") || ReplyHolds(reply, "errno\":31034,");
-      BookUnknown(call, body,
-                  call.sends.UnknownReason(busy ? ItemEnding::kBusy : ItemEnding::kAttemptsRanOut));
+      BookUnknown(call, CallSends(call).UnknownReason(busy ? ItemEnding::kBusy
+                                                           : ItemEnding::kAttemptsRanOut));
       return kCopyUnknownResult;
     }
-    Book(call, &g_copyFailedCount, kLogCopyFailed,
-         "复制失败1：" + Decoded(body) + "----->ret：" + ReplyInLog(RemoveBlankLines(reply)) +
-             "\r\n\r\n");
+    BookFailure(
+        call, &g_copyFailedCount,
+        [&](const std::string& failedBody) {
+          return "复制失败1：" + Decoded(failedBody) + "----->ret：" +
+                 ReplyInLog(RemoveBlankLines(reply)) + "\r\n\r\n";
+        },
+        ItemEnding::kAttemptsRanOut);
     return kCopyNoTaskResult + reply;
   }
   const TaskEnd end = PollCopyTask(call, taskId, reply);
-  if (std::optional<std::string> result = BookTaskEnd(call, end, body, reply, nullptr)) {
+  if (std::optional<std::string> result = BookTaskEnd(call, end, reply, nullptr, false)) {
     return *result;
   }
   if (end == TaskEnd::kSameName) {
-    // After a send without an answer the same-named item may be the copy
+    // After a send that may have acted the same-named item may be the copy
     // that send made: never copied a second time, never booked a failure.
-    if (call.sends.MayHaveActed()) {
-      return BookUnknown(call, body, call.sends.UnknownReason(ItemEnding::kAnsweredSameName));
+    if (MayHaveActed(call)) {
+      return BookUnknown(call, CallSends(call).UnknownReason(ItemEnding::kAnsweredSameName));
     }
     BookSourcesNotFailed(call, reply);
-    body = BuildCopyBody(call.sources, encodedDestination, false);
     if (GetControlStore().Checked(kCopyKeepBothBox)) {
-      return KeepBoth(call, retryFlag, body, reply);
+      return KeepBoth(call, retryFlag, reply);
     }
-    return BookSameName(call, body, reply);
+    return BookSameName(call, reply);
   }
-  return BookGenericFailure(call, body, reply, retryFlag);
+  if (end == TaskEnd::kFailed) {
+    // The sources the failed task does not name with an error were copied.
+    BookSourcesNotFailed(call, reply);
+    if (call.sources.empty()) {
+      return kCopyDoneResult2;
+    }
+  }
+  return BookGenericFailure(call, reply, retryFlag);
 }
 
 void BookCopyFailure(const AccountSession& session, const std::string& stamp,

@@ -54,12 +54,14 @@ std::string BuildCopyBody(const std::vector<std::string>& sources,
 // result logs. `retryFlag` is 0 on a first call and 1 when the job repeats a
 // call whose result asked for it (CopyResultAsksRepeat); such a first call is
 // neither counted nor logged, so that each folder's copy is counted once, by
-// its final outcome. `sends` (may be null) carries what the sends of a call
-// left open into the repeat: the call starts from it and writes it back, so
-// that a repeat after a send that may have acted never makes a second copy
-// and never books the first one's as failed.
+// its final outcome. Every source's copy into the folder is an entry of the
+// job's ledger (LedgerScope, web/unanswered_sends.h): each send is noted
+// there and each ending booked through it, so a call (the repeat too) sends
+// only the sources still open, books each once, never books one failed after
+// a send that may have acted, and counts the folder once, when its last
+// source is booked. An empty text when every source was booked already.
 std::string CopyIntoFolder(const AccountSession& session, const std::string& encodedDestination,
-                           const std::string& stamp, int retryFlag, ItemSends* sends = nullptr);
+                           const std::string& stamp, int retryFlag);
 
 // True when `result` is a failure of no named kind whose reply shows the
 // service's failed-task state: the job then calls CopyIntoFolder once more

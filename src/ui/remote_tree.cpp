@@ -36,7 +36,6 @@ namespace {
 constexpr int kTreePageSize = 100;
 constexpr int kListingAttempts = 2;
 constexpr int kListingTimeoutSeconds = 5;
-constexpr int kDeleteTimeoutSeconds = 5;
 constexpr int kTickBoxMs = 10000;
 constexpr int kDeleteBoxMs = 20000;
 constexpr const char* kCopyDestinationEdit = "编辑框_复制到目标位置";
@@ -253,7 +252,7 @@ void StartRemoteItemDeletion() {
 }
 
 std::string DeleteItemBody(const std::string& utf8Path) {
-  return "filelist=" + PercentEncodeBytes("[\"" + JsonEscapedUtf8(utf8Path) + "\"]", true);
+  return BuildTreeDeleteBody(utf8Path);
 }
 
 void DeleteRemoteItem() {
@@ -276,32 +275,29 @@ void DeleteRemoteItem() {
       kBoxResultYes) {
     return;
   }
-  std::string cookies = session.cookies;
-  const std::string url = ServiceUrl(
-      "/api/filemanager?opera=delete&async=2&onnest=fail&channel=chunlei&web=1&app_id=250528&"
-      "bdstoken=" +
-      session.bdstoken + "&logid=" + MakeLogIdFromCookies(cookies) + "&clienttype=0");
-  bool sent = false;
-  const std::string reply = SendHttpRequest(url, {.method = kHttpPost,
-                                                  .body = DeleteItemBody(utf8Path),
-                                                  .cookies = &cookies,
-                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
-                                                  .requestSent = &sent});
-  if (SentWithoutAnswer(reply, sent)) {
-    // The service may have deleted it: never say that it failed.
-    ShowTimedMessageBox("提示：", kDeleteOutcomeUnknownText, kDeleteBoxMs, kBoxIconWarning);
-  } else if (BusyOnAPath(reply)) {
-    ShowTimedMessageBox("提示：", "当前有未完成的删除任务。", kDeleteBoxMs, kBoxIconInformation);
-  } else if (FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
-    ShowTimedMessageBox("提示：", "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。",
-                        kDeleteBoxMs, kBoxIconInformation);
-  } else if (FindText(reply, "{\"errno\":132,") != -1) {
-    if (ShowTimedMessageBox("提示：", "删除失败，需要手机验证码。\r\n\r\n是否打开处理教程？",
-                            kDeleteBoxMs, kBoxYesNo | kBoxIconError) == kBoxResultYes) {
-      OpenWebPage(IdentityCheckTutorialUrl());
-    }
-  } else {
-    ShowTimedMessageBox("提示：", "删除失败了，" + reply, kDeleteBoxMs, kBoxIconError);
+  std::string reply;
+  switch (SendTreeDelete(session, utf8Path, reply)) {
+    case TreeDeleteOutcome::kUnknown:
+      // The service may have deleted it: never say that it failed.
+      ShowTimedMessageBox("提示：", kDeleteOutcomeUnknownText, kDeleteBoxMs, kBoxIconWarning);
+      break;
+    case TreeDeleteOutcome::kBusy:
+      ShowTimedMessageBox("提示：", "当前有未完成的删除任务。", kDeleteBoxMs, kBoxIconInformation);
+      break;
+    case TreeDeleteOutcome::kDeleted:
+      ShowTimedMessageBox("提示：",
+                          "删除成功，如果文件夹下文件数量过多，要等一会才会全部删除完成。",
+                          kDeleteBoxMs, kBoxIconInformation);
+      break;
+    case TreeDeleteOutcome::kIdentityCheck:
+      if (ShowTimedMessageBox("提示：", "删除失败，需要手机验证码。\r\n\r\n是否打开处理教程？",
+                              kDeleteBoxMs, kBoxYesNo | kBoxIconError) == kBoxResultYes) {
+        OpenWebPage(IdentityCheckTutorialUrl());
+      }
+      break;
+    case TreeDeleteOutcome::kFailed:
+      ShowTimedMessageBox("提示：", "删除失败了，" + reply, kDeleteBoxMs, kBoxIconError);
+      break;
   }
 }
 

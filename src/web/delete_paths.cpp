@@ -41,7 +41,7 @@ std::string DeleteUrl(const AccountSession& session) {
 
 // How following a delete's task ended: with its end (or any reply that is
 // not a running task's), given up while it ran, or cut by the stop's bound.
-enum class TaskFollowed { kEnded, kGivenUp, kStopBound };
+enum class TaskFollowed { kEnded, kGivenUp, kLeft, kStopBound };
 
 // Follows the task of an asynchronous delete at most kTaskPolls times unless
 // stopped; `reply` becomes the last poll's reply. A stop makes the polls
@@ -56,6 +56,11 @@ TaskFollowed FollowTask(const AccountSession& session, const std::string& taskId
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
                                                          .timeoutSeconds = kDeleteTimeoutSeconds,
                                                          .stopFlag = &g_renameStopBoundPassed});
+    if (!reply.empty() && !IsTaskReply(reply)) {
+      // A page or a cookie error instead of the task's state: the task is
+      // left while it may still delete.
+      return TaskFollowed::kLeft;
+    }
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kTaskSuccessMarker)) {
       return TaskFollowed::kEnded;
@@ -141,31 +146,51 @@ std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const 
   return deleted;
 }
 
-void BookDeletion(const AccountSession& session, const std::vector<std::string>& paths,
-                  const std::string& reply, bool followedTask, bool mayHaveActed) {
+// The key of a path in the job's ledger: its UTF-16 code units as the
+// service's answers name it.
+std::string PathKey(const std::string& path) {
+  return JsonEncodedNameUnits(path);
+}
+
+void BookDeletion(const AccountSession& session, SendLedger& ledger,
+                  const std::vector<std::string>& paths, const std::string& reply,
+                  bool followedTask) {
   std::vector<std::string> pathUnits;
   for (const std::string& path : paths) {
-    pathUnits.push_back(JsonEncodedNameUnits(path));
+    pathUnits.push_back(PathKey(path));
   }
   std::lock_guard lock(g_counterLock);
-  const std::vector<bool> deleted = DeletedPaths(pathUnits, reply, followedTask, mayHaveActed);
+  const std::vector<bool> deleted =
+      DeletedPaths(pathUnits, reply, followedTask, ledger.AnyMayHaveActed(pathUnits));
   std::string reason = "   失败原因：";
   if (FindText(reply, "{\"errno\":132,\"info") != -1) {
     reason = "   失败原因：删除文件需要验证您的身份。教程：" + IdentityCheckTutorialUrl() + "   ";
   }
-  // Both counts are of paths, like the two logs, so that they add up to the
-  // paths sent.
-  const int deletedPaths = static_cast<int>(std::count(deleted.begin(), deleted.end(), true));
-  g_deletedCount += deletedPaths;
-  g_deleteFailedCount += static_cast<int>(paths.size()) - deletedPaths;
+  const ItemEnding ending = ReplyHolds(reply, "\"status\":\"failed\"") ? ItemEnding::kFailedTask
+                                                                       : ItemEnding::kAnsweredError;
+  // Each path is booked through the ledger: after a send that may have acted
+  // a path the reply does not give as deleted is of unknown outcome.
   ResultLog deletedLog(session.user, kLogDeleted);
   ResultLog failedLog(session.user, kLogDeleteFailed);
+  ResultLog unknownLog(session.user, kLogUnknownState);
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string name = RemoteNameFromUtf16(pathUnits[i]);
-    if (deleted[i]) {
-      deletedLog.Append(name);
-    } else {
-      failedLog.Append(name + reason + ReplyInLog(reply));
+    switch (ledger.Book(pathUnits[i], deleted[i] ? Booking::kDone : Booking::kFailed)) {
+      case Booking::kDone:
+        ++g_deletedCount;
+        deletedLog.Append(name);
+        break;
+      case Booking::kFailed:
+        ++g_deleteFailedCount;
+        failedLog.Append(name + reason + ReplyInLog(reply));
+        break;
+      case Booking::kUnknown:
+        ++g_unknownStateCount;
+        unknownLog.Append(name + " 原因：" + ledger.Sends(pathUnits[i]).UnknownReason(ending));
+        break;
+      case Booking::kOpen:
+      case Booking::kOther:
+        break;
     }
     PumpMessages();
   }
@@ -173,38 +198,47 @@ void BookDeletion(const AccountSession& session, const std::vector<std::string>&
 
 // Paths that may or may not be gone, with the reason why: a delete sent
 // before a stop that the service did not answer in time, or one whose sends
-// may have acted and that ended without a decided answer.
-void BookUnknown(const AccountSession& session, const std::vector<std::string>& paths,
-                 const std::string& reason) {
+// may have acted and that ended without a decided answer. `ending` (with
+// `reason` empty): each path's own reason for that ending.
+void BookUnknown(const AccountSession& session, SendLedger& ledger,
+                 const std::vector<std::string>& paths, const std::string& reason,
+                 ItemEnding ending = ItemEnding::kStopped) {
   std::lock_guard lock(g_counterLock);
-  g_unknownStateCount += static_cast<int>(paths.size());
   ResultLog log(session.user, kLogUnknownState);
   for (const std::string& path : paths) {
-    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" + reason);
+    const std::string key = PathKey(path);
+    if (ledger.Book(key, Booking::kUnknown) != Booking::kUnknown) {
+      continue;
+    }
+    ++g_unknownStateCount;
+    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" +
+               (reason.empty() ? ledger.Sends(key).UnknownReason(ending) : reason));
     PumpMessages();
   }
 }
 
 // The paths that a synchronous answer naming a busy path gives as gone are
 // booked deleted and taken out of `paths`: only the others are sent again.
-void BookPathsGoneSoFar(const AccountSession& session, std::vector<std::string>& paths,
-                        const std::string& reply, bool mayHaveActed) {
+void BookPathsGoneSoFar(const AccountSession& session, SendLedger& ledger,
+                        std::vector<std::string>& paths, const std::string& reply) {
   std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   std::lock_guard lock(g_counterLock);
   ResultLog deletedLog(session.user, kLogDeleted);
   std::vector<std::string> left;
   for (const std::string& path : paths) {
-    const std::string units = JsonEncodedNameUnits(path);
+    const std::string units = PathKey(path);
     auto named = std::find_if(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
       return outcome.synchronous && !outcome.key.empty() && outcome.key == units;
     });
-    if (named == outcomes.end() || !LeavesPathGone(*named, mayHaveActed)) {
+    if (named == outcomes.end() || !LeavesPathGone(*named, ledger.MayHaveActed(units))) {
       left.push_back(path);
       continue;
     }
     named->key.clear();  // one entry answers for one path
-    ++g_deletedCount;
-    deletedLog.Append(RemoteNameFromUtf16(units));
+    if (ledger.Book(units, Booking::kDone) == Booking::kDone) {
+      ++g_deletedCount;
+      deletedLog.Append(RemoteNameFromUtf16(units));
+    }
     PumpMessages();
   }
   paths = std::move(left);
@@ -246,16 +280,27 @@ void DeleteRemotePaths(const AccountSession& session,
     return;
   }
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
+  LedgerScope ledgerScope;
+  SendLedger& ledger = ledgerScope.Ledger();
   std::vector<std::string> paths = encodedPaths;  // those not yet booked
   std::string reply;
   bool unanswered = false;  // the last send went out and got no reply
-  ItemSends sends;          // whether the service may have deleted without an answer saying so
+  // Whether the service may have deleted one of the paths without an answer
+  // saying so.
+  const auto mayHaveActed = [&] {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& path) { return ledger.MayHaveActed(PathKey(path)); });
+  };
+  // Notes an event of the request on every path it carries.
+  const auto noteAll = [&](auto note) {
+    for (const std::string& path : paths) {
+      note(ledger.Sends(PathKey(path)));
+    }
+  };
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     if (RenameStopRequested()) {
-      if (sends.MayHaveActed()) {
-        BookUnknown(
-            session, paths,
-            unanswered ? kUnansweredAtStopReason : sends.UnknownReason(ItemEnding::kStopped));
+      if (mayHaveActed()) {
+        BookUnknown(session, ledger, paths, unanswered ? kUnansweredAtStopReason : "");
       }
       return;
     }
@@ -269,16 +314,21 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .timeoutSeconds = kDeleteTimeoutSeconds,
                                                  .stopFlag = &g_renameStopBoundPassed,
                                                  .requestSent = &sent});
-    unanswered = sends.NoteSend(reply, sent);
+    unanswered = false;
+    for (const std::string& path : paths) {
+      unanswered = ledger.NoteSend(PathKey(path), reply, sent) || unanswered;
+    }
+    unanswered = unanswered && reply.empty();
     if (BusyOnAPath(reply) || WholeRequestBusy(reply)) {
-      BookPathsGoneSoFar(session, paths, reply, sends.MayHaveActed());
+      BookPathsGoneSoFar(session, ledger, paths, reply);
       if (paths.empty()) {
         return;
       }
       WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, RenameStopRequested);
       continue;
     }
-    if (!reply.empty()) {
+    // A page that is not the service's answer says nothing: sent again.
+    if (!reply.empty() && IsServiceReply(reply)) {
       break;
     }
     PauseAfterConnectionFailure(status, RenameStopRequested);
@@ -286,11 +336,12 @@ void DeleteRemotePaths(const AccountSession& session,
   }
   // The sends ran out without a decided answer, or a stop cut the last wait.
   const bool busy = BusyOnAPath(reply) || WholeRequestBusy(reply);
-  if ((reply.empty() || busy) && sends.MayHaveActed()) {
-    BookUnknown(session, paths,
-                sends.UnknownReason(RenameStopRequested() ? ItemEnding::kStopped
-                                    : busy                ? ItemEnding::kBusy
-                                                          : ItemEnding::kAttemptsRanOut));
+  const bool undecided = reply.empty() || busy || !IsServiceReply(reply);
+  if (undecided && mayHaveActed()) {
+    BookUnknown(session, ledger, paths, "",
+                RenameStopRequested() ? ItemEnding::kStopped
+                : busy                ? ItemEnding::kBusy
+                                      : ItemEnding::kAttemptsRanOut);
     return;
   }
   if (reply.empty() && RenameStopRequested()) {
@@ -302,19 +353,68 @@ void DeleteRemotePaths(const AccountSession& session,
   if (!taskId.empty()) {
     const TaskFollowed followed = FollowTask(session, taskId, reply);
     if (followed == TaskFollowed::kStopBound) {
-      BookUnknown(session, paths, kUnansweredAtStopReason);
+      BookUnknown(session, ledger, paths, kUnansweredAtStopReason);
       return;
     }
-    if (followed == TaskFollowed::kGivenUp) {
-      sends.NoteTaskGivenUp();
-      BookUnknown(session, paths, sends.UnknownReason(ItemEnding::kTaskGivenUp));
+    if (followed == TaskFollowed::kGivenUp || followed == TaskFollowed::kLeft) {
+      noteAll([&](ItemSends& sends) {
+        if (followed == TaskFollowed::kGivenUp) {
+          sends.NoteTaskGivenUp();
+        } else {
+          sends.NoteTaskLeft();
+        }
+      });
+      BookUnknown(session, ledger, paths, "", ItemEnding::kTaskGivenUp);
       return;
     }
     // A failed task that names no path may have deleted any of them.
-    if (sends.NoteTaskEnd(reply)) {
-      BookUnknown(session, paths, sends.UnknownReason(ItemEnding::kFailedTask));
+    bool namesNone = false;
+    noteAll([&](ItemSends& sends) { namesNone = sends.NoteTaskEnd(reply) || namesNone; });
+    if (namesNone) {
+      BookUnknown(session, ledger, paths, "", ItemEnding::kFailedTask);
       return;
     }
   }
-  BookDeletion(session, paths, reply, !taskId.empty(), sends.MayHaveActed());
+  BookDeletion(session, ledger, paths, reply, !taskId.empty());
+}
+
+std::string BuildTreeDeleteBody(const std::string& utf8Path) {
+  return "filelist=" + PercentEncodeBytes("[\"" + JsonEscapedUtf8(utf8Path) + "\"]", true);
+}
+
+TreeDeleteOutcome SendTreeDelete(const AccountSession& session, const std::string& utf8Path,
+                                 std::string& reply) {
+  LedgerScope ledgerScope;
+  SendLedger& ledger = ledgerScope.Ledger();
+  const std::string body = BuildTreeDeleteBody(utf8Path);
+  const std::string key = JsonEncodedNameUnits(PercentEncodeBytes(JsonEscapedUtf8(utf8Path), true));
+  std::string cookies = session.cookies;
+  bool sent = false;
+  reply = SendHttpRequest(DeleteUrl(session), {.method = kHttpPost,
+                                               .body = body,
+                                               .cookies = &cookies,
+                                               .timeoutSeconds = kDeleteTimeoutSeconds,
+                                               .requestSent = &sent});
+  ledger.NoteSend(key, reply, sent);
+  if (ledger.MayHaveActed(key)) {
+    ledger.Book(key, Booking::kUnknown);
+    return TreeDeleteOutcome::kUnknown;
+  }
+  if (BusyOnAPath(reply)) {
+    ledger.Book(key, Booking::kOther);
+    return TreeDeleteOutcome::kBusy;
+  }
+  // Taken on, or answered with the path deleted.
+  const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
+  const bool namedDone = !outcomes.empty() &&
+                         std::all_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& o) {
+                           return o.synchronous && o.error.empty() && o.key == key;
+                         });
+  if (namedDone || FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
+    ledger.Book(key, Booking::kDone);
+    return TreeDeleteOutcome::kDeleted;
+  }
+  ledger.Book(key, Booking::kFailed);
+  return FindText(reply, "{\"errno\":132,") != -1 ? TreeDeleteOutcome::kIdentityCheck
+                                                  : TreeDeleteOutcome::kFailed;
 }

@@ -10,10 +10,14 @@
 // a send that went out without a reply, a path the next answer names missing
 // is booked deleted: the unanswered send may have deleted it, and the path is
 // gone either way (a connection that failed before the request went out is
-// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h)
-// and then ends without a decided answer (sends run out, busy, its task given
-// up or failed naming no path, a stop) books its paths of unknown outcome.
-// Each path gets one result-log entry; the delete counters rise.
+// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h:
+// also a reply that is not the service's, such as a gateway's page, which is
+// sent again) and then ends without a decided answer (sends run out, busy, its
+// task given up, failed naming no path, or left when a poll gets something
+// else than the task, a stop), or with an error for a path (a cookie error
+// included), books those paths of unknown outcome, never failed. Each path is
+// booked once through the job's ledger (SendLedger) and gets one result-log
+// entry; the delete counters rise.
 // Runs on the calling job thread.
 
 #include <string>
@@ -42,3 +46,21 @@ std::string IdentityCheckTutorialUrl();
 // reply's `info` list, wherever it stands, answers 111 for a named path. The
 // one busy test of every delete request.
 bool BusyOnAPath(const std::string& reply);
+
+// How the remote tree's delete of one item ended.
+enum class TreeDeleteOutcome {
+  kUnknown,        // sent without an answer, or answered by a page that is not the service's
+  kBusy,           // another delete task runs on the path
+  kDeleted,        // the service took the delete on
+  kIdentityCheck,  // refused until the user passes the identity check
+  kFailed,         // any other answer: `reply` says why
+};
+
+// The tree's delete: one send of `utf8Path` (UTF-8, as the tree holds it),
+// no retry, booked once in the job's ledger (web/unanswered_sends.h). A send
+// that may have acted is never told as failed. `reply` is the reply.
+TreeDeleteOutcome SendTreeDelete(const AccountSession& session, const std::string& utf8Path,
+                                 std::string& reply);
+
+// Its form body: "filelist=" + the percent-encoded one-item JSON list.
+std::string BuildTreeDeleteBody(const std::string& utf8Path);

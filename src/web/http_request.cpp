@@ -105,14 +105,17 @@ std::string SendHttpRequest(const std::string& givenUrl, const HttpRequestArgs& 
     int status = 0;
     BeginServiceRequest();
     std::string reply = source(url, args, status);
-    EndServiceRequest(status, true);
+    // The source stands for the service: it had the request, unless it
+    // answers kHttpReplyNotSent (a connection refused before anything went out).
+    const bool sent = status != kHttpReplyNotSent;
+    EndServiceRequest(sent ? status : 0, sent);
     if (args.status != nullptr) {
-      *args.status = status;
+      *args.status = sent ? status : 0;
     }
     if (args.requestSent != nullptr) {
-      *args.requestSent = true;  // the source stands for the service: it had the request
+      *args.requestSent = sent;
     }
-    return reply;
+    return sent ? reply : std::string();
   }
   return SendWithBackEnd(url, args);
 }

@@ -21,9 +21,11 @@ void SetHttpRequestObserverForTesting(HttpRequestObserver observer);
 
 // Fuzzing and tests only: when set, every request is answered on the calling
 // thread by `source` instead of a back end: it gets the URL and arguments and
-// gives the reply body and its status (0 for no reply). Nothing is sent and no
-// output but the status is written. nullptr (the program's setting) sends
-// requests as usual.
+// gives the reply body and its status (0 for no reply after the request went
+// out, kHttpReplyNotSent for a connection that failed before anything went
+// out). Nothing is sent and no output but the status is written. nullptr (the
+// program's setting) sends requests as usual.
+inline constexpr int kHttpReplyNotSent = -1;
 using HttpReplySource = std::string (*)(const std::string& url, const HttpRequestArgs& args,
                                         int& status);
 void SetHttpReplySourceForTesting(HttpReplySource source);

@@ -1,5 +1,6 @@
 #include "web/rename_batch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "data/json_document.h"
@@ -103,20 +104,31 @@ enum class Submitted { kAnswered, kStopped, kUnanswered };
 class BatchSubmission {
  public:
   // `earlier`: what an earlier submission of the same items left open.
-  BatchSubmission(const AccountSession& session, const std::string& items, int count,
-                  const ItemSends& earlier)
+  // `decoded`: the items of `items` in their order (empty when they are not
+  // JSON: no item is then booked before the end).
+  BatchSubmission(const AccountSession& session, const std::string& items, const ItemSends& earlier,
+                  SendLedger& ledger, std::vector<BatchItem> decoded)
       : m_items(items),
-        m_count(count),
         m_session(session),
         m_async(ReadRenameAsyncMode()),
         m_body(BuildBatchBody(items)),
-        m_sends(earlier) {}
+        m_sends(earlier),
+        m_ledger(ledger),
+        m_decoded(std::move(decoded)) {
+    for (const BatchItem& item : m_decoded) {
+      m_keys.push_back(item.key);
+    }
+  }
 
   // Runs the cycles. Once the stop flag is set nothing more is sent, but a
   // task already started is followed until it ends or the stop's bound
   // passes.
   Submitted Submit();
   const std::string& LastReply() const { return m_reply; }
+  // The items still open: those a busy answer gave as done were booked at
+  // once and left the batch.
+  const std::string& Items() const { return m_items; }
+  const std::vector<BatchItem>& Decoded() const { return m_decoded; }
   // Whether a send (or an earlier submission's) may have renamed items
   // without an answer saying so: a send without a reply, a task given up
   // while it ran, a failed task that named no item.
@@ -132,12 +144,20 @@ class BatchSubmission {
   bool Attempts(int cycle, std::string& taskId);
   bool Poll(const std::string& taskId);
   Submitted Stopped() const;
+  void BookDoneSoFar();
+  // Notes on the batch and on every item's ledger entry.
+  template <typename Note>
+  void NoteAll(Note note) {
+    note(m_sends);
+    for (const std::string& key : m_keys) {
+      note(m_ledger.Sends(key));
+    }
+  }
 
   // The batch is under way from its first send until the caller has booked
   // it, while this object lives.
   ItemRequestScope m_underWay{ItemRequestJob::kRenameTask};
   std::string m_items;
-  int m_count;
   AccountSession m_session;
   std::string m_async;
   std::string m_body;
@@ -145,7 +165,72 @@ class BatchSubmission {
   // The last send or its task is not answered yet.
   bool m_unanswered = false;
   ItemSends m_sends;
+  SendLedger& m_ledger;
+  std::vector<BatchItem> m_decoded;
+  std::vector<std::string> m_keys;  // the items' keys in the ledger
 };
+
+// The items text cut into its items, each from its marker to the next.
+std::vector<std::string> SplitItems(const std::string& items) {
+  std::vector<std::string> split;
+  size_t at = items.find(kItemMarker);
+  while (at != std::string::npos) {
+    const size_t next = items.find(kItemMarker, at + 1);
+    split.push_back(items.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return split;
+}
+
+// Books every item not booked yet as `proposed` through the ledger (see
+// below).
+int BookAll(const AccountSession& session, SendLedger& ledger, const std::vector<BatchItem>& items,
+            Booking proposed, const std::string& failedSuffix, const std::string& unknownReason);
+
+// A busy answer that names items done (the service renamed them and was busy
+// for others): they are booked at once and leave the batch, so that no later
+// send carries them and no later answer for them is taken as theirs.
+void BatchSubmission::BookDoneSoFar() {
+  const std::vector<std::string> split = SplitItems(m_items);
+  if (split.size() != m_decoded.size()) {
+    return;
+  }
+  const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(m_reply);
+  std::vector<BatchItem> done;
+  std::vector<BatchItem> left;
+  std::string leftItems;
+  for (size_t i = 0; i < split.size(); ++i) {
+    const bool named =
+        std::any_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& outcome) {
+          return outcome.synchronous && outcome.error.empty() && outcome.key == m_decoded[i].key;
+        });
+    if (named) {
+      done.push_back(m_decoded[i]);
+    } else {
+      left.push_back(m_decoded[i]);
+      leftItems += split[i];
+    }
+  }
+  if (done.empty()) {
+    return;
+  }
+  int renamedItems = 0;
+  {
+    std::lock_guard lock(g_counterLock);
+    renamedItems = BookAll(m_session, m_ledger, done, Booking::kDone, "", "");
+    g_dailyRenamedCount += renamedItems;
+  }
+  if (renamedItems > 0) {
+    RunDailyPauseCheck();
+  }
+  m_items = leftItems;
+  m_body = BuildBatchBody(leftItems);
+  m_decoded = std::move(left);
+  m_keys.clear();
+  for (const BatchItem& item : m_decoded) {
+    m_keys.push_back(item.key);
+  }
+}
 
 // At a stop: a batch sent without an answer, or after a send that may have
 // acted, is of unknown state; a failed task is booked as the last cycle's
@@ -198,12 +283,22 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .stopFlag = &g_renameStopBoundPassed,
          .requestSent = &sent});
     taskId = CutTaskId(m_reply);
-    const bool lost = m_sends.NoteSend(m_reply, sent);
-    m_unanswered = lost || !taskId.empty();
+    bool lost = m_sends.NoteSend(m_reply, sent);
+    m_sends.NoteUnreadableReply(m_reply);
+    for (const std::string& key : m_keys) {
+      lost = m_ledger.NoteSend(key, m_reply, sent) || lost;
+    }
+    m_unanswered = (lost && m_reply.empty()) || !taskId.empty();
     if (!taskId.empty()) {
       return true;
     }
     const bool busy = ReplyHolds(m_reply, "\"errno\":111,\"");
+    if (busy || Busy(m_reply)) {
+      BookDoneSoFar();
+      if (m_items.empty()) {
+        return true;  // every item is booked
+      }
+    }
     // A synchronous answer per item is final, a success or a partial one:
     // posting the applied batch again would only meet items that no longer
     // exist.
@@ -231,17 +326,27 @@ bool BatchSubmission::Poll(const std::string& taskId) {
                                                            .timeoutSeconds = kPollTimeoutSeconds,
                                                            .stopFlag = &g_renameStopBoundPassed});
     ShowBatchPanel("本次提交进度：" + TextBetweenMarkers(m_reply, "progress\":", "}") + "%");
+    if (!m_reply.empty() && !IsTaskReply(m_reply)) {
+      // Not the task's state (a page, a cookie error): the task is left
+      // while it may still rename.
+      m_unanswered = false;
+      NoteAll([](ItemSends& sends) { sends.NoteTaskLeft(); });
+      return true;
+    }
     // A task stuck at 100 percent is given up on, though it may have renamed.
     const bool stuckAtFull =
         ReplyHolds(m_reply, "progress\":100}") && ++fullProgress >= kFullProgressReplies;
     if (stuckAtFull || ReplyHolds(m_reply, kRenameTaskSuccessMarker) ||
         ReplyHolds(m_reply, kTaskFailedMarker, true) ||
-        ReplyHolds(m_reply, "status\":\"failed\",\"list\":[", true)) {
+        ReplyHolds(m_reply, "\"status\":\"failed\"", true)) {
       m_unanswered = false;
-      if (stuckAtFull) {
-        m_sends.NoteTaskGivenUp();
-      }
-      m_sends.NoteTaskEnd(m_reply);
+      const std::string& reply = m_reply;
+      NoteAll([&](ItemSends& sends) {
+        if (stuckAtFull) {
+          sends.NoteTaskGivenUp();
+        }
+        sends.NoteTaskEnd(reply);
+      });
       return true;
     }
     if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested) &&
@@ -250,33 +355,65 @@ bool BatchSubmission::Poll(const std::string& taskId) {
     }
   }
   m_unanswered = false;
-  m_sends.NoteTaskGivenUp();
+  NoteAll([](ItemSends& sends) { sends.NoteTaskGivenUp(); });
   return true;
 }
 
-void BookAll(const AccountSession& session, const std::vector<BatchItem>& items, const char* kind,
-             const std::string& suffix) {
-  ResultLog log(session.user, kind);
+// Books every item not booked yet as `proposed` through the ledger, which
+// makes a failed one of unknown outcome after a send that may have acted:
+// renamed, failed with `failedSuffix`, or of unknown outcome with
+// `unknownReason` (the sends' own when empty). Counts under g_counterLock;
+// the number renamed.
+int BookAll(const AccountSession& session, SendLedger& ledger, const std::vector<BatchItem>& items,
+            Booking proposed, const std::string& failedSuffix, const std::string& unknownReason) {
+  ResultLog renamed(session.user, kLogRenamed);
+  ResultLog failed(session.user, kLogRenameFailed);
+  ResultLog unknown(session.user, kLogUnknownState);
+  int renamedItems = 0;
   for (const BatchItem& item : items) {
-    log.Append(item.path + "---->" + item.newName + suffix);
+    const std::string shown = item.path + "---->" + item.newName;
+    switch (ledger.Book(item.key, proposed)) {
+      case Booking::kDone:
+        ++g_renamedCount;
+        ++renamedItems;
+        renamed.Append(shown + "\r\n");
+        break;
+      case Booking::kFailed:
+        ++g_renameFailedCount;
+        failed.Append(shown + failedSuffix);
+        break;
+      case Booking::kUnknown:
+        ++g_unknownStateCount;
+        unknown.Append(shown + " 原因：" +
+                       (proposed == Booking::kUnknown || !unknownReason.empty()
+                            ? unknownReason
+                            : ledger.Sends(item.key).UnknownReason(ItemEnding::kAnsweredError)) +
+                       "\r\n");
+        break;
+      case Booking::kOpen:
+      case Booking::kOther:
+        break;
+    }
     PumpMessages();
   }
+  return renamedItems;
 }
 
-// Books the outcome that the reply names, item by item: an entry without an
-// error is renamed, one with an error failed. A failed task lists only the
-// items that failed, so an item that no entry names was renamed; a
-// synchronous reply names every item it renamed, so an item its `info` list
-// does not name is of unknown state. After an earlier send that may have
-// acted (`sends`), an item named missing is of unknown state too: the
-// earlier send may have renamed it. False when the reply names nothing.
+// Books the outcome that the reply names, item by item, through the ledger:
+// an entry without an error is renamed, one with an error failed, or, after a
+// send of the item that may have acted, of unknown outcome (the error may be
+// that send's own work). A failed task lists only the items that failed, so
+// an item that no entry names was renamed; a synchronous reply names every
+// item it renamed, so an item its `info` list does not name is of unknown
+// state. False when the reply names nothing.
 bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
-                       std::vector<BatchItem>& items, const ItemSends& sends) {
+                       std::vector<BatchItem>& items, SendLedger& ledger) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   if (outcomes.empty()) {
     return false;
   }
   const bool unnamedUndecided = outcomes.front().synchronous;
+  const bool failedTask = ReplyHolds(reply, "\"status\":\"failed\"");
   int renamedItems = 0;
   {
     std::lock_guard lock(g_counterLock);
@@ -284,6 +421,9 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
     ResultLog failed(session.user, kLogRenameFailed);
     ResultLog unknown(session.user, kLogUnknownState);
     for (const NamedOutcome& outcome : outcomes) {
+      if (ledger.IsBooked(outcome.key)) {
+        continue;  // booked on the way (a busy answer gave it as done)
+      }
       std::string to = outcome.to;
       for (BatchItem& item : items) {
         if (!item.booked && item.key == outcome.key) {
@@ -292,37 +432,37 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
           break;
         }
       }
-      if (outcome.error.empty()) {
+      const Booking booked =
+          ledger.Book(outcome.key, outcome.error.empty() ? Booking::kDone : Booking::kFailed);
+      if (booked == Booking::kDone) {
         ++g_renamedCount;
         ++renamedItems;
         renamed.Append(outcome.from + "---->" + to + "\r\n");
-      } else if (sends.MayHaveActed() && outcome.error == kItemMissingErrno) {
+      } else if (booked == Booking::kUnknown) {
+        const ItemEnding ending = outcome.error == kItemMissingErrno ? ItemEnding::kAnsweredMissing
+                                  : failedTask                       ? ItemEnding::kFailedTask
+                                                                     : ItemEnding::kAnsweredError;
         ++g_unknownStateCount;
         unknown.Append(outcome.from + "---->" + to + " 原因：" +
-                       sends.UnknownReason(ItemEnding::kAnsweredMissing) + "\r\n");
-      } else {
+                       ledger.Sends(outcome.key).UnknownReason(ending) + "\r\n");
+      } else if (booked == Booking::kFailed) {
         ++g_renameFailedCount;
         failed.Append(outcome.from + "---->" + to + "   失败原因：" +
                       RemoveBlankLines(outcome.error) + "\r\n");
       }
       PumpMessages();
     }
+    std::vector<BatchItem> unnamed;
     for (const BatchItem& item : items) {
-      if (item.booked || item.path.empty()) {
-        continue;
+      if (!item.booked && !item.path.empty()) {
+        unnamed.push_back(item);
       }
-      if (unnamedUndecided) {
-        ++g_unknownStateCount;
-        unknown.Append(item.path + "---->" + item.newName + " 原因：" + ReplyInLog(reply) + "\r\n");
-      } else {
-        ++g_renamedCount;
-        ++renamedItems;
-        renamed.Append(item.path + "---->" + item.newName + "\r\n");
-      }
-      PumpMessages();
     }
-    g_dailyRenamedCount += renamedItems;
+    renamedItems +=
+        BookAll(session, ledger, unnamed, unnamedUndecided ? Booking::kUnknown : Booking::kDone, "",
+                ReplyInLog(reply));
   }
+  g_dailyRenamedCount += renamedItems;
   if (renamedItems > 0) {
     RunDailyPauseCheck();
   }
@@ -354,18 +494,20 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
   if (count == 0) {
     return;
   }
-  BatchSubmission submission(session, items, count, earlier);
+  LedgerScope ledgerScope;
+  SendLedger& ledger = ledgerScope.Ledger();
+  BatchSubmission submission(session, items, earlier, ledger, DecodeItems(items));
   const Submitted submitted = submission.Submit();
   const ItemSends& sends = submission.Sends();
-  if (submitted == Submitted::kStopped) {
+  if (submitted == Submitted::kStopped || submission.Items().empty()) {
     return;
   }
+  // The items still open: a busy answer may have booked some on the way.
+  std::vector<BatchItem> decoded = submission.Decoded();
   const std::string& reply = submission.LastReply();
-  std::vector<BatchItem> decoded = DecodeItems(items);
   if (submitted == Submitted::kUnanswered) {
     std::lock_guard lock(g_counterLock);
-    g_unknownStateCount += count;
-    BookAll(session, decoded, kLogUnknownState, " 原因：" + submission.StoppedReason() + "\r\n");
+    BookAll(session, ledger, decoded, Booking::kUnknown, "", submission.StoppedReason());
     return;
   }
   // A task that succeeded but names an item's error is booked item by item,
@@ -373,45 +515,36 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
   if (ReplyHolds(reply, kRenameTaskSuccessMarker) && !ReplyHolds(reply, "\"error_code\":")) {
     {
       std::lock_guard lock(g_counterLock);
-      g_renamedCount += count;
-      BookAll(session, decoded, kLogRenamed, "\r\n");
-      g_dailyRenamedCount += count;
+      g_dailyRenamedCount += BookAll(session, ledger, decoded, Booking::kDone, "", "");
     }
     RunDailyPauseCheck();
     return;
   }
   // A failed task that names no item may have renamed any of them.
-  if (ReplyHolds(reply, kTaskFailedMarker, true) && sends.MayHaveActed()) {
+  if (ReplyHolds(reply, kTaskFailedMarker, true) || TaskFailedNamingNoItems(reply)) {
     std::lock_guard lock(g_counterLock);
-    g_unknownStateCount += count;
-    BookAll(session, decoded, kLogUnknownState,
-            " 原因：" + sends.UnknownReason(ItemEnding::kFailedTask) + "\r\n");
+    BookAll(session, ledger, decoded, Booking::kFailed,
+            std::string("   失败原因：") + kTaskFailedMarker + "\r\n",
+            sends.UnknownReason(ItemEnding::kFailedTask));
     return;
   }
-  if (ReplyHolds(reply, kTaskFailedMarker, true)) {
-    std::lock_guard lock(g_counterLock);
-    g_renameFailedCount += count;
-    BookAll(session, decoded, kLogRenameFailed,
-            std::string("   失败原因：") + kTaskFailedMarker + "\r\n");
-    return;
-  }
-  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, sends)) {
+  if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, ledger)) {
     return;
   }
   // After a stop nothing is sent again: the undecided batch is booked as an
   // undecided resubmission would be.
   if (!resubmit && !RenameStopRequested()) {
-    SubmitBatchAfter(session, items, true, sends);
+    SubmitBatchAfter(session, submission.Items(), true, sends);
     return;
   }
   // Sends that may have acted and then found no answer say why.
   std::string reason = ReplyInLog(reply);
-  if (sends.MayHaveActed() && (reply.empty() || Busy(reply))) {
-    reason = sends.UnknownReason(reply.empty() ? ItemEnding::kAttemptsRanOut : ItemEnding::kBusy);
+  if (sends.MayHaveActed() && (reply.empty() || Busy(reply) || !IsServiceReply(reply))) {
+    reason = sends.UnknownReason(
+        reply.empty() || !IsServiceReply(reply) ? ItemEnding::kAttemptsRanOut : ItemEnding::kBusy);
   }
   std::lock_guard lock(g_counterLock);
-  g_unknownStateCount += count;
-  BookAll(session, decoded, kLogUnknownState, " 原因：" + reason + "\r\n");
+  BookAll(session, ledger, decoded, Booking::kUnknown, "", reason);
 }
 
 }  // namespace

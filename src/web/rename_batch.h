@@ -20,9 +20,12 @@
 // g_renameStopBoundPassed, every item is booked of unknown state. An item
 // that an answer names missing (-9) after a send without a reply, or after an
 // undecided submission of the same items, is booked of unknown state too: the
-// earlier send may have renamed it. A task that fails naming no item, or a stop
-// after a send that may have acted, books every item of unknown state
-// (ItemSends, web/unanswered_sends.h), never failed, never left out.
+// earlier send may have renamed it, and so is one named with any other error
+// after such a send. A task that fails naming no item, or a stop after a send
+// that may have acted, books every item of unknown state (ItemSends,
+// web/unanswered_sends.h), never failed, never left out. A busy answer that
+// names items renamed books them at once and sends only the others again.
+// Every item is booked once through the job's ledger (SendLedger).
 // The first form submits with the working account; the second with `session`
 // (cookies, bdstoken, and its user's result logs).
 void SubmitRenameBatch(const std::string& items, bool resubmit = false);

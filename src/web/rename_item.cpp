@@ -19,6 +19,7 @@
 #include "web/result_log.h"
 #include "web/service_conventions.h"
 #include "web/service_text.h"
+#include "web/task_list_entries.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -56,8 +57,12 @@ struct RenameRequest {
   AccountSession session;
   std::string async;
   std::string body;
+  // The job's ledger and the item's key in it (the old path as the service
+  // names it): every send is noted there, every ending booked through it.
+  SendLedger& ledger;
+  std::string key;
   // Whether a send may have done the rename without an answer saying so.
-  ItemSends sends;
+  ItemSends& Sends() { return ledger.Sends(key); }
 };
 
 // How one attempt ended: with a reply to judge, stopped before anything was
@@ -93,8 +98,8 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                                   .timeoutSeconds = kRenameTimeoutSeconds,
                                   .stopFlag = &g_renameStopBoundPassed,
                                   .requestSent = &sent});
+    unanswered = request.ledger.NoteSend(request.key, reply, sent) || unanswered;
     if (reply.empty()) {
-      unanswered = request.sends.NoteSend(reply, sent) || unanswered;
       PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();
     }
@@ -114,9 +119,15 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
                                                          .timeoutSeconds = kRenameTimeoutSeconds,
                                                          .stopFlag = &g_renameStopBoundPassed});
+    if (!reply.empty() && !IsTaskReply(reply)) {
+      // Not the task's state (a page, a cookie error): the task was taken on
+      // and is left running; the reply is judged as the send's.
+      request.Sends().NoteTaskLeft();
+      return Attempt::kAnswered;
+    }
     if ((!reply.empty() && !ReplyHolds(reply, "task_errno\":0,\"")) ||
         ReplyHolds(reply, kRenameTaskSuccessMarker)) {
-      request.sends.NoteTaskEnd(reply);
+      request.Sends().NoteTaskEnd(reply, request.key);
       return Attempt::kAnswered;
     }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
@@ -125,13 +136,31 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
     PumpMessages();
   }
   // The task had not ended when its polls ran out: it may still rename.
-  request.sends.NoteTaskGivenUp();
+  request.Sends().NoteTaskGivenUp();
   return Attempt::kAnswered;
 }
 
-Verdict Judge(const std::string& reply) {
+// Whether a failed task's list names the item (`key`) without an error: the
+// service lists what failed, so such an entry was done.
+bool FailedTaskNamesItemDone(const std::string& reply, const std::string& key) {
+  if (!FailedTaskWithList(reply)) {
+    return false;
+  }
+  bool done = false;
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.key == key) {
+      if (!outcome.error.empty()) {
+        return false;
+      }
+      done = true;
+    }
+  }
+  return done;
+}
+
+Verdict Judge(const std::string& reply, const std::string& key) {
   if (ReplyHolds(reply, "errno\":0,\"info\":[{\"errno\":0,\"path") ||
-      ReplyHolds(reply, kRenameTaskSuccessMarker)) {
+      ReplyHolds(reply, kRenameTaskSuccessMarker) || FailedTaskNamesItemDone(reply, key)) {
     return Verdict::kSuccess;
   }
   if (FailedTaskWithList(reply) || ReplyHolds(reply, "info\":[{\"errno\":-7,\"") ||
@@ -239,8 +268,12 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
                       bool isFolder, const std::string& fsId) {
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   (void)isFolder;
+  LedgerScope ledger;
+  const std::string key = JsonEncodedNameUnits(EncodeRemoteJsonText(path, false));
   if (GetControlStore().Checked(kSkipRenamedCheckBox) && AlreadyRenamed(fsId)) {
-    ++g_skippedCount;
+    if (ledger.Ledger().Book(key, Booking::kOther) == Booking::kOther) {
+      ++g_skippedCount;
+    }
     return false;
   }
   const std::string decodedOld = RemoteNameForDisplay(path);
@@ -250,8 +283,11 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
       (!newName.empty() && RemoteNameUtf8(lastPart) == RemoteNameUtf8(newName))) {
     return false;
   }
-  RenameRequest request{session, ReadRenameAsyncMode(), {}, {}};
+  RenameRequest request{session, ReadRenameAsyncMode(), {}, ledger.Ledger(), key};
   if (newName.empty()) {
+    if (request.ledger.Book(key, Booking::kFailed) != Booking::kFailed) {
+      return false;
+    }
     std::lock_guard lock(g_counterLock);
     ++g_renameFailedCount;
     AppendResultLogEntry(
@@ -261,11 +297,17 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   }
   request.body = BuildRenameBody(path, newName, fsId);
   const std::string shownNew = decodedNew.empty() ? newName : decodedNew;
+  // Books the rename of unknown outcome, once.
+  const auto bookUnknown = [&](const std::string& reason) {
+    if (request.ledger.Book(key, Booking::kUnknown) == Booking::kUnknown) {
+      BookUnknownState(request.session, decodedOld, shownNew, reason);
+    }
+  };
   // An ending without a decided answer: after a send that may have acted the
   // rename is of unknown outcome, never failed and never left unbooked.
   const auto settleUnknown = [&](ItemEnding ending) {
-    if (request.sends.MayHaveActed()) {
-      BookUnknownState(request.session, decodedOld, shownNew, request.sends.UnknownReason(ending));
+    if (request.ledger.MayHaveActed(key)) {
+      bookUnknown(request.Sends().UnknownReason(ending));
       return true;
     }
     return false;
@@ -283,19 +325,28 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
       return false;
     }
     if (sent == Attempt::kUnanswered) {
-      BookUnknownState(request.session, decodedOld, shownNew, kUnansweredAtStopReason);
+      bookUnknown(kUnansweredAtStopReason);
       return false;
     }
-    verdict = Judge(reply);
+    verdict = Judge(reply, key);
     if (verdict == Verdict::kSuccess) {
+      if (request.ledger.Book(key, Booking::kDone) != Booking::kDone) {
+        return false;
+      }
       BookSuccess(request.session, fsId, decodedOld, decodedNew);
       return true;
     }
     if (verdict == Verdict::kUnchanged) {
-      std::lock_guard lock(g_counterLock);
-      ++g_unchangedCount;
-      AppendResultLogEntry(request.session.user, kLogUnchanged,
-                           decodedOld + "---->" + decodedNew + "\r\n\r\n");
+      const Booking booked = request.ledger.Book(key, Booking::kOther);
+      if (booked == Booking::kUnknown) {
+        BookUnknownState(request.session, decodedOld, shownNew,
+                         request.Sends().UnknownReason(ItemEnding::kAnsweredError));
+      } else if (booked == Booking::kOther) {
+        std::lock_guard lock(g_counterLock);
+        ++g_unchangedCount;
+        AppendResultLogEntry(request.session.user, kLogUnchanged,
+                             decodedOld + "---->" + decodedNew + "\r\n\r\n");
+      }
       return false;
     }
     if (verdict == Verdict::kFailure) {
@@ -308,9 +359,19 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
     settleUnknown(ItemEnding::kStopped);
     return false;
   }
-  if (verdict == Verdict::kFailure
-          ? ItemErrorCode(reply) == kItemMissingErrno && settleUnknown(ItemEnding::kAnsweredMissing)
-          : settleUnknown(RenameEnding(reply))) {
+  // The ledger decides: after a send that may have acted, an error named for
+  // the item may be that send's own work.
+  const Booking booked = request.ledger.Book(key, Busy(reply) ? Booking::kOther : Booking::kFailed);
+  if (booked == Booking::kUnknown) {
+    const ItemEnding ending =
+        verdict != Verdict::kFailure                 ? RenameEnding(reply)
+        : ItemErrorCode(reply) == kItemMissingErrno  ? ItemEnding::kAnsweredMissing
+        : ReplyHolds(reply, "\"status\":\"failed\"") ? ItemEnding::kFailedTask
+                                                     : ItemEnding::kAnsweredError;
+    BookUnknownState(request.session, decodedOld, shownNew, request.Sends().UnknownReason(ending));
+    return false;
+  }
+  if (booked == Booking::kOpen) {
     return false;
   }
   std::lock_guard lock(g_counterLock);

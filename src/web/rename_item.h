@@ -24,7 +24,12 @@ inline constexpr const char* kRenamedMark = "已修改过";
 // by that send, and is booked in the "_未知状态_" log instead of as a failure;
 // so is one that such a send (or a task failed naming no item) leaves without
 // a decided answer when its attempts run out, the service stays busy or the
-// user stops (ItemSends, web/unanswered_sends.h).
+// user stops (ItemSends, web/unanswered_sends.h), and so is one that a later
+// answer names with any error: the job's ledger (SendLedger) books it once,
+// and after a send that may have acted (also one answered by a page that is
+// not the service's, or whose task's poll got something else than the task)
+// done only where an answer proves it. A failed task whose list names the
+// item without an error renamed it.
 // A send whose connection failed is sent again only after a short pause
 // (web/unanswered_sends.h). `fsId` may be empty;
 // the skip rule and its mark apply only to a non-empty one. True after a

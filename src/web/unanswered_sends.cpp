@@ -1,5 +1,6 @@
 #include "web/unanswered_sends.h"
 
+#include "data/json_document.h"
 #include "foundation/waits.h"
 #include "web/service_conventions.h"
 #include "web/task_list_entries.h"
@@ -22,6 +23,29 @@ bool TaskFailedNamingNoItems(const std::string& reply) {
   return ReplyHolds(reply, "\"status\":\"failed\"") && ReadNamedOutcomes(reply).empty();
 }
 
+namespace {
+
+// The reply parsed as a JSON object; false for anything else.
+bool ParseObject(const std::string& reply, JsonDocument& document) {
+  const size_t first = reply.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && reply[first] == '{' && document.ParseUtf8(reply);
+}
+
+}  // namespace
+
+bool IsServiceReply(const std::string& reply) {
+  JsonDocument document;
+  return ParseObject(reply, document) &&
+         ((document.GetType("errno") != -1) || (document.GetType("task_errno") != -1) ||
+          (document.GetType("status") != -1) || (document.GetType("error_code") != -1));
+}
+
+bool IsTaskReply(const std::string& reply) {
+  JsonDocument document;
+  return ParseObject(reply, document) &&
+         ((document.GetType("task_errno") != -1) || (document.GetType("status") != -1));
+}
+
 void ItemSends::Note(ActedCause cause) {
   if (m_cause == ActedCause::kNone) {
     m_cause = cause;
@@ -36,12 +60,30 @@ bool ItemSends::NoteSend(const std::string& reply, bool requestSent) {
   return lost;
 }
 
+bool ItemSends::NoteUnreadableReply(const std::string& reply) {
+  const bool unreadable = !reply.empty() && !IsServiceReply(reply);
+  if (unreadable) {
+    Note(ActedCause::kNotServiceReply);
+  }
+  return unreadable;
+}
+
+void ItemSends::NoteTaskLeft() {
+  Note(ActedCause::kTaskLeft);
+}
+
 void ItemSends::NoteTaskGivenUp() {
   Note(ActedCause::kTaskGivenUp);
 }
 
-bool ItemSends::NoteTaskEnd(const std::string& reply) {
-  const bool namesNone = TaskFailedNamingNoItems(reply);
+bool ItemSends::NoteTaskEnd(const std::string& reply, const std::string& item) {
+  bool namesNone = TaskFailedNamingNoItems(reply);
+  if (!namesNone && !item.empty() && ReplyHolds(reply, "\"status\":\"failed\"")) {
+    namesNone = true;
+    for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+      namesNone = namesNone && outcome.key != item;
+    }
+  }
   if (namesNone) {
     Note(ActedCause::kFailedTaskNamingNoItems);
   }
@@ -54,6 +96,10 @@ std::string ItemSends::UnknownReason(ItemEnding ending) const {
     cause = kCauseTaskGivenUp;
   } else if (m_cause == ActedCause::kFailedTaskNamingNoItems) {
     cause = kCauseFailedTaskNamingNoItems;
+  } else if (m_cause == ActedCause::kNotServiceReply) {
+    cause = kCauseNotServiceReply;
+  } else if (m_cause == ActedCause::kTaskLeft) {
+    cause = kCauseTaskLeft;
   }
   const bool lost = m_cause == ActedCause::kSentWithoutAnswer || m_cause == ActedCause::kNone;
   const char* how = nullptr;
@@ -69,7 +115,9 @@ std::string ItemSends::UnknownReason(ItemEnding ending) const {
       how = m_cause == ActedCause::kFailedTaskNamingNoItems ? nullptr : kEndingFailedTask;
       break;
     case ItemEnding::kTaskGivenUp:
-      how = m_cause == ActedCause::kTaskGivenUp ? nullptr : kEndingTaskGivenUp;
+      how = m_cause == ActedCause::kTaskGivenUp || m_cause == ActedCause::kTaskLeft
+                ? nullptr
+                : kEndingTaskGivenUp;
       break;
     case ItemEnding::kStopped:
       how = kEndingStopped;
@@ -86,6 +134,93 @@ std::string ItemSends::UnknownReason(ItemEnding ending) const {
       }
       how = kEndingSameName;
       break;
+    case ItemEnding::kAnsweredError:
+      how = kEndingAnsweredError;
+      break;
   }
   return std::string(cause) + (how == nullptr ? "" : std::string("，") + how) + kUnknownOutcomeTail;
+}
+
+bool SendLedger::MayHaveActed(const std::string& item) const {
+  const auto found = m_entries.find(item);
+  return found != m_entries.end() && found->second.sends.MayHaveActed();
+}
+
+bool SendLedger::AnyMayHaveActed(const std::vector<std::string>& items) const {
+  for (const std::string& item : items) {
+    if (MayHaveActed(item)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SendLedger::NoteSend(const std::string& item, const std::string& reply, bool requestSent) {
+  if (requestSent && IsBooked(item)) {
+    ++m_sendsAfterBooking;
+  }
+  ItemSends& sends = Sends(item);
+  const bool lost = sends.NoteSend(reply, requestSent);
+  return sends.NoteUnreadableReply(reply) || lost;
+}
+
+Booking SendLedger::Decide(const std::string& item, Booking proposed) const {
+  if (proposed != Booking::kDone && proposed != Booking::kOpen && MayHaveActed(item)) {
+    return Booking::kUnknown;
+  }
+  return proposed;
+}
+
+Booking SendLedger::Book(const std::string& item, Booking proposed) {
+  if (proposed == Booking::kOpen) {
+    return Booking::kOpen;
+  }
+  if (IsBooked(item)) {
+    ++m_refusedBookings;
+    return Booking::kOpen;
+  }
+  const Booking booking = Decide(item, proposed);
+  m_bookings[item] = booking;
+  return booking;
+}
+
+bool SendLedger::IsBooked(const std::string& item) const {
+  return m_bookings.count(item) != 0;
+}
+
+Booking SendLedger::BookingOf(const std::string& item) const {
+  const auto found = m_bookings.find(item);
+  return found == m_bookings.end() ? Booking::kOpen : found->second;
+}
+
+int SendLedger::Count(Booking booking) const {
+  int count = 0;
+  for (const auto& [item, booked] : m_bookings) {
+    count += booked == booking ? 1 : 0;
+  }
+  return count;
+}
+
+namespace {
+
+thread_local SendLedger* t_ledger = nullptr;
+
+}  // namespace
+
+SendLedger* CurrentSendLedger() {
+  return t_ledger;
+}
+
+LedgerScope::LedgerScope() : m_ledger(t_ledger) {
+  if (m_ledger == nullptr) {
+    m_ledger = &m_own;
+    t_ledger = m_ledger;
+    m_installed = true;
+  }
+}
+
+LedgerScope::~LedgerScope() {
+  if (m_installed) {
+    t_ledger = nullptr;
+  }
 }

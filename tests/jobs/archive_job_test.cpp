@@ -211,16 +211,21 @@ TEST_F(ArchiveJobTest, AFailedListingEndsWithoutSummary) {
   EXPECT_EQ(LastArchiveRootReload(), reloadBefore);
 }
 
-TEST_F(ArchiveJobTest, AMoveWhosePollSaysInvalidCookiesFails) {
+// The service took the move on (and did it); its poll then says the cookies
+// are no longer valid, which says nothing of the task: the move is of unknown
+// outcome, never failed.
+TEST_F(ArchiveJobTest, AMoveWhosePollSaysInvalidCookiesIsOfUnknownOutcome) {
   UseTree(RemoteTree::FromPaths({"/f/a.txt"}));
   Fault("invalid", "/share/taskquery", "", FakeReply::Json(InvalidReply()));
-  RunToSummary("/f", 0, 1);
+  m_ui.desktop.AnswerNext(kBoxResultOk);
+  Run("/f");
+  const std::string counts = "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）";
+  ASSERT_FALSE(m_ui.desktop.Boxes().empty());
+  EXPECT_EQ(m_ui.desktop.Boxes().back().text, "归档处理已完成。\r\n\r\n" + counts);
   ASSERT_THAT(RequestsTo("/share/taskquery"), SizeIs(1));
-  const std::string taskId = RequestsTo("/share/taskquery")[0].QueryValue("taskid").value();
-  EXPECT_EQ(Canonical(ErrTxt()),
-            "移动失败2：%2Ff%2Fa.txt---->名：a.txt----->到：%2Ff%2Fa----->"
-            "taskid:" +
-                taskId + "  ret：{\"errno\":-6,\"request_id\":R}\r\n");
+  EXPECT_THAT(LogBytesAsText(LogsOfKind(kLogUnknownState)), ::testing::HasSubstr(kCauseTaskLeft));
+  EXPECT_EQ(ErrTxt(), "");
+  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/f/a/a.txt"}));
 }
 
 TEST_F(ArchiveJobTest, AMoveThatNeverSucceedsCostsTwentyPasses) {

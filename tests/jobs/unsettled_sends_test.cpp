@@ -41,7 +41,15 @@ enum class Ending {
   kTaskOutlasts,      // the first task acted and its polls answer running; later sends busy
   kStopAfterRefusal,  // first send acted, reply lost; the next refused, and the user stops
   kStopInBusyWait,    // first send acted, reply lost; the next answered busy, stop in the wait
+  kFailedEmptyList,   // the first task acted and ends failed with an empty list
+  kPageAfterActing,   // the first send acted and a gateway's page came back instead of its reply
+  kTaskPollPage,      // the first task acted and its poll got a gateway's page
+  kStopAtFailedTask,  // first send acted, reply lost; the next task fails naming the item, stopped
 };
+
+// A gateway's page in place of the service's reply.
+constexpr const char* kGatewayPage =
+    "<html><head><title>502 Bad Gateway</title></head><body>502 Bad Gateway</body></html>";
 
 // The client side: file operations after the first go to a closed port while
 // `s_refuseFrom` says so; the first refused one may press the stop.
@@ -129,7 +137,12 @@ class UnsettledSendsTest : public CopyJobTest {
   // asks), and the polls of the first task the program asks about.
   void ServeFaults(const Row& row) {
     const std::string opera = Opera(row.operation);
-    const bool loseFirst = row.ending != Ending::kFailedTask && row.ending != Ending::kTaskOutlasts;
+    const bool loseFirst =
+        row.ending == Ending::kOutage || row.ending == Ending::kBusy ||
+        row.ending == Ending::kWholeBusy || row.ending == Ending::kLostThenFailed ||
+        row.ending == Ending::kStopAfterRefusal || row.ending == Ending::kStopInBusyWait ||
+        row.ending == Ending::kStopAtFailedTask;
+    const bool pageFirst = row.ending == Ending::kPageAfterActing;
     const bool laterBusy = row.ending == Ending::kBusy || row.ending == Ending::kWholeBusy ||
                            row.ending == Ending::kTaskOutlasts ||
                            row.ending == Ending::kStopInBusyWait;
@@ -144,19 +157,30 @@ class UnsettledSendsTest : public CopyJobTest {
     } else if (row.ending == Ending::kTaskOutlasts) {
       firstTaskReply =
           "{\"errno\":0,\"request_id\":1,\"task_errno\":0,\"status\":\"running\",\"progress\":50}";
-    } else if (row.ending == Ending::kLostThenFailed) {
+    } else if (row.ending == Ending::kLostThenFailed || row.ending == Ending::kStopAtFailedTask) {
       firstTaskReply =
           "{\"errno\":0,\"request_id\":1,\"task_errno\":4,\"status\":\"failed\",\"list\":[{"
-          "\"error_code\":-32,\"from\":\"/a/x.txt\",\"to\":\"/d/x.txt\"}]}";
+          "\"error_code\":-32,\"from\":\"" +
+          std::string(ItemPath(row.operation)) + "\",\"to\":\"/d/x.txt\"}]}";
+    } else if (row.ending == Ending::kFailedEmptyList) {
+      firstTaskReply =
+          "{\"errno\":0,\"request_id\":1,\"task_errno\":4,\"status\":\"failed\",\"list\":[]}";
     }
+    const bool pagePoll = row.ending == Ending::kTaskPollPage;
     const bool stopInWait = row.ending == Ending::kStopInBusyWait;
-    Service().SetHook([this, opera, loseFirst, laterBusy, busy, firstTaskReply,
-                       stopInWait](const RecordedRequest& request) -> std::optional<FakeReply> {
+    const bool stopAtTask = row.ending == Ending::kStopAtFailedTask;
+    Service().SetHook([this, opera, loseFirst, pageFirst, laterBusy, busy, firstTaskReply, pagePoll,
+                       stopInWait,
+                       stopAtTask](const RecordedRequest& request) -> std::optional<FakeReply> {
       if (request.Path() == "/api/filemanager" && request.QueryValue("opera") == opera) {
         const int served = ++m_served;
         if (served == 1 && loseFirst) {
           Service().Model().Handle(request);
           return FakeReply::Fault(ReplyFault::kCloseWithoutReply);
+        }
+        if (served == 1 && pageFirst) {
+          Service().Model().Handle(request);
+          return FakeReply::Html(kGatewayPage);
         }
         if (served > 1 && laterBusy) {
           if (stopInWait) {
@@ -165,14 +189,17 @@ class UnsettledSendsTest : public CopyJobTest {
           return FakeReply::Json(busy);
         }
       }
-      if (request.Path() == "/share/taskquery" && !firstTaskReply.empty()) {
+      if (request.Path() == "/share/taskquery" && (!firstTaskReply.empty() || pagePoll)) {
         std::lock_guard lock(m_taskMutex);
         const std::string taskId = request.QueryValue("taskid").value_or("");
         if (m_firstTask.empty()) {
           m_firstTask = taskId;
         }
         if (taskId == m_firstTask) {
-          return FakeReply::Json(firstTaskReply);
+          if (stopAtTask) {
+            PressStop();
+          }
+          return pagePoll ? FakeReply::Html(kGatewayPage) : FakeReply::Json(firstTaskReply);
         }
       }
       return std::nullopt;
@@ -218,9 +245,9 @@ class UnsettledSendsTest : public CopyJobTest {
   }
 
   // Presses the copy job's start button and waits for its end box.
-  std::string RunCopyJobToEnd() {
+  std::string RunCopyJobToEnd(const char* sources = "/a/x.txt") {
     ControlStore& store = GetControlStore();
-    store.SetText(kCopySourcesEdit, "/a/x.txt");
+    store.SetText(kCopySourcesEdit, sources);
     store.SetText(kCopyDestinationEdit, "/d");
     store.SetChecked(kCopyDestinationOnlyRadio, true);
     store.SetChecked(kCopyKeepBothBox, true);
@@ -319,6 +346,21 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
        failedTask, kEndingMissing},
       {"archive move, task outlasts its polls", Operation::kArchive, Ending::kTaskOutlasts, givenUp,
        kEndingBusy},
+      // A later answer naming an error for the item may be the first send's own work.
+      {"rename per item, lost reply, then a task failed naming the item -32", Operation::kRename,
+       Ending::kLostThenFailed, lost, kEndingFailedTask},
+      // A failed task with an empty list names no item.
+      {"rename per item, a task failed with an empty list", Operation::kRename,
+       Ending::kFailedEmptyList, failedTask, nullptr},
+      // A page that is not the service's answer says nothing of what it did.
+      {"rename per item, a gateway's page after the service acted", Operation::kRename,
+       Ending::kPageAfterActing, kCauseNotServiceReply, kEndingMissing},
+      // A task whose poll gets something else than the task is left running.
+      {"delete, a task poll answered by a gateway's page", Operation::kDelete,
+       Ending::kTaskPollPage, kCauseTaskLeft, nullptr},
+      // A stopped copy whose task failed is booked once, not again by the repeat.
+      {"copy, lost reply, then a task failed while stopping", Operation::kCopy,
+       Ending::kStopAtFailedTask, lost, kEndingStopped},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -346,7 +388,8 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
         break;
       case Operation::kCopy:
         EXPECT_EQ(LogsOfKind(kLogCopied) + LogsOfKind(kLogCopyFailed), "");
-        if (row.ending == Ending::kStopAfterRefusal || row.ending == Ending::kStopInBusyWait) {
+        if (row.ending == Ending::kStopAfterRefusal || row.ending == Ending::kStopInBusyWait ||
+            row.ending == Ending::kStopAtFailedTask) {
           // A stopped copy says so, with every count.
           EXPECT_EQ(box,
                     "复制任务已停止。\r\n\r\n复制成功：0  失败数：0  重命名数：0  "
@@ -393,6 +436,50 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
     }
     EXPECT_THAT(Service().Failures(), IsEmpty());
   }
+}
+
+// The copy's repeat after a failed task sends only the sources still open:
+// one that an answer gave as done is never sent again (it would meet its own
+// copy and, keep-both ticked, be copied a second time).
+TEST_F(UnsettledSendsTest, TheCopysRepeatSendsOnlyTheSourcesStillOpen) {
+  Reset();
+  ResetCopyState();
+  m_served = 0;
+  // x's copy is at the target already: the first answer gives it as done.
+  UseTree(TreeOf({"/a/x.txt:1", "/a/y.txt:2", "/d/x.txt:1"}));
+  Service().ClearRequests();
+  Service().SetHook([this](const RecordedRequest& request) -> std::optional<FakeReply> {
+    if (request.Path() == "/api/filemanager" && request.QueryValue("opera") == "copy") {
+      const int served = ++m_served;
+      if (served == 1) {
+        return FakeReply::Json(
+            "{\"errno\":12,\"info\":[{\"errno\":0,\"path\":\"/a/x.txt\"},{\"errno\":111,"
+            "\"path\":\"/a/y.txt\"}],\"request_id\":1}");
+      }
+      if (served == 2) {
+        return FakeReply::Json("{\"errno\":0,\"info\":[],\"request_id\":1,\"taskid\":999}");
+      }
+    }
+    if (request.Path() == "/share/taskquery" && request.QueryValue("taskid") == "999") {
+      return FakeReply::Json(
+          "{\"errno\":0,\"request_id\":1,\"task_errno\":4,\"status\":\"failed\",\"list\":[{"
+          "\"error_code\":-32,\"from\":\"/a/y.txt\",\"to\":\"/d/y.txt\"}]}");
+    }
+    return std::nullopt;
+  });
+  const std::string box = RunCopyJobToEnd("/a/x.txt,/a/y.txt");
+  EXPECT_EQ(Tree(), TreeOf({"/a/x.txt:1", "/a/y.txt:2", "/d/x.txt:1", "/d/y.txt:2"}));
+  const std::vector<RecordedRequest> posts = RequestsTo("/api/filemanager");
+  ASSERT_GE(posts.size(), 3u);
+  for (size_t i = 1; i < posts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(posts[i].FormValue("filelist").value_or("").find("/a/x.txt"), std::string::npos);
+  }
+  EXPECT_EQ(box, "复制任务完成。");
+  EXPECT_EQ(g_copiedCount.load(), 1);
+  EXPECT_EQ(g_copyFailedCount + g_copySameNameCount + g_copyUnknownCount, 0);
+  EXPECT_EQ(LogsOfKind(kLogCopyFailed) + LogsOfKind(kLogUnknownState), "");
+  EXPECT_THAT(Service().Failures(), IsEmpty());
 }
 
 }  // namespace

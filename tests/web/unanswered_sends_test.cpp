@@ -44,8 +44,8 @@ class UnansweredSendsTest : public ServiceTest {
 const std::string kLost = std::string(" 原因：") + kLostReplyReason;
 
 // After a lost reply the next send finds the renamed item missing (-9): the
-// item is of unknown state, never a failure; an item that failed for another
-// reason is still booked failed.
+// item is of unknown state, never a failure; so is an item the next send
+// answers with another error (the lost send may have met it first).
 TEST_F(UnansweredSendsTest, ARenameFoundMissingAfterALostReplyIsOfUnknownState) {
   struct Row {
     const char* name;
@@ -85,12 +85,15 @@ TEST_F(UnansweredSendsTest, ARenameFoundMissingAfterALostReplyIsOfUnknownState) 
        "/d/a.txt---->A.txt" + kLost + "\r\n\r\n" + "/d/b.txt---->B.txt" + kLost + "\r\n\r\n",
        "",
        {"/d/A.txt:1", "/d/B.txt:2"}},
+      // The second item's -8 may be the lost send's own answer for it: it
+      // is of unknown state too.
       {"a batch whose second item meets a same-named file",
        kRenameAsyncRadio,
        true,
        {"/d/B.txt:3"},
-       "/d/a.txt---->A.txt" + kLost + "\r\n\r\n",
-       "/d/b.txt---->B.txt   失败原因：-8\r\n\r\n",
+       "/d/a.txt---->A.txt" + kLost + "\r\n\r\n" + "/d/b.txt---->B.txt 原因：" +
+           kCauseSentWithoutAnswer + "，" + kEndingFailedTask + kUnknownOutcomeTail + "\r\n\r\n",
+       "",
        {"/d/A.txt:1", "/d/b.txt:2", "/d/B.txt:3"}},
   };
   for (const Row& row : rows) {
