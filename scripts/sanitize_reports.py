@@ -40,10 +40,16 @@ when code of ours touched what it reports, or when that cannot be told:
   start of a thread or of the program there says nothing;
 - no stack of it holds a frame of those libraries at all: it is not theirs.
 With --thread-libraries (the browser engine, under ThreadSanitizer) a thread
-leak passes when its creation stack reaches a frame of those libraries with
-no frame of ours, and none that cannot be told, above it: a thread the
-engine started and never joined, whatever called the engine. Every other
-thread leak, and every other report of that run, fails.
+leak passes when the frame right below pthread_create on its creation stack
+(the code that called it) is a frame of those libraries: a thread the engine
+started and never joined, whatever called the engine. A thread started
+through a thread class of another library (libstdc++'s std::thread, Qt's
+QThread) is started by their caller, which the stack need not show: the
+tool's stacks hold call sites, so where std::thread's constructor is inlined
+into an override of ours the engine called, the frame below libstdc++'s is
+the engine's call of that override. Such a thread, one started by a frame of
+ours or one that cannot be told, and one whose stack does not show what
+called pthread_create, fails; so does every other report of that run.
 Every other report (a memory error, a crash, undefined behaviour: each
 "ERROR:" header of any of the sanitizers and each "runtime error:") fails the
 run.
@@ -102,6 +108,9 @@ QT_MODULE = re.compile(r"(^|/)libQt6|/qt6/plugins/")
 NO_PROGRAM = "no-test-program"
 # Functions at the bottom of a whole stack: the program's entry, a thread's
 # start.
+# ThreadSanitizer's wrapper of the C library's thread start, the top of a
+# thread's creation stack.
+THREAD_START = re.compile(r"^(_*interceptor_)?pthread_create$")
 ENTRY_FUNCTION = re.compile(r"^(main|_start|__libc_start_main(_impl)?|__libc_start_call_main|start_thread|(__GI_)?_*clone3?)$")
 
 
@@ -389,21 +398,39 @@ def is_thread_leak(report):
     return report.kind.startswith("ThreadSanitizer: thread leak")
 
 
+def thread_leak_reason(report, our_folders, thread_libraries):
+    """Why a thread leak fails a run that passes the threads of
+    `thread_libraries`, or None when one of them started the thread: the
+    frame right below pthread_create on its creation stack is theirs. What
+    called them (a profile of ours) says nothing about who should have joined
+    it."""
+    for header, frames in report.stacks:
+        if not (header.startswith("Thread ") and " created by " in header):
+            continue
+        at = next((at for at, frame in enumerate(frames) if THREAD_START.match(frame_function(frame) or "")), None)
+        if at is None or at + 1 >= len(frames):
+            return "a thread whose creation stack does not show what called pthread_create"
+        starter = frames[at + 1]
+        if frame_library(starter, thread_libraries):
+            return None
+        if frame_is_ours(starter, our_folders) or frame_cannot_be_told(starter):
+            return f"a thread started by a frame of ours or one that cannot be told: {starter.strip()}"
+        # A library's thread class: its caller started the thread, and may be
+        # missing from the stack (an inlined constructor in an override).
+        libraries = ", ".join(thread_libraries)
+        reason = f"a thread started through a library, not by the code of {libraries}: {starter.strip()}"
+        caller = next((frame for frame in frames[at + 2 :]
+                       if frame_is_ours(frame, our_folders) or frame_cannot_be_told(frame)), None)
+        if caller is not None:
+            reason += f"; below it a frame of ours or one that cannot be told: {caller.strip()}"
+        return reason
+    return "a thread leak without its creation stack"
+
+
 def failure_reason(report, our_folders, libraries, leaf_libraries, thread_libraries=None):
     """Why the report fails the run, or None when it is the libraries' own."""
     if thread_libraries and is_thread_leak(report):
-        # A thread the engine started: its creation stack reaches the engine's
-        # frames with none of ours above them. What called the engine (a
-        # profile of ours) says nothing about who should have joined it.
-        for header, frames in report.stacks:
-            if header.startswith("Thread ") and " created by " in header:
-                verdict, frame = stack_verdict(frames, our_folders, thread_libraries, None)
-                if verdict == "library":
-                    return None
-                if verdict in ("ours", "unknown"):
-                    return f"a thread started by a frame of ours or one that cannot be told: {frame.strip()}"
-                return "a thread whose creation stack holds no frame of " + ", ".join(thread_libraries)
-        return "a thread leak without its creation stack"
+        return thread_leak_reason(report, our_folders, thread_libraries)
     if libraries is None and leaf_libraries is None:
         return "every report fails this run"
     if not report.by_stack:

@@ -39,6 +39,15 @@
 //                                       override has the engine make, whose
 //                                       destructor never runs: what the
 //                                       engine allocated for it is kept
+//   planted_faults interceptor-thread-leak
+//                                       a request interceptor (called by the
+//                                       browser engine) starts a std::thread
+//                                       that ends and is never joined; the
+//                                       report names PlantThreadInInterceptor,
+//                                       the function that ran the engine (the
+//                                       override's own frame is not on the
+//                                       stack: std::thread's constructor is
+//                                       inlined into it and calls libstdc++)
 //
 // And faults in a module loaded from a copy, as the sign-in tests load the
 // WebView2 bridge (planted_bridge.cpp), whose callback the engine calls with
@@ -72,6 +81,7 @@
 #include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -154,8 +164,20 @@ volatile int g_plantedRead = 0;
 
 std::atomic<pid_t> g_unjoinedThread{0};
 
-// Starts a thread and leaves it unjoined; returns once it has ended (its task
-// is gone), so that the tool sees a finished thread nobody joined at exit.
+// Returns once the thread that stored its id in g_unjoinedThread has ended
+// (its task is gone), so that the tool sees a finished thread nobody joined
+// at exit.
+[[gnu::noinline]] void WaitUntilUnjoinedThreadEnds() {
+  while (g_unjoinedThread.load() == 0) {
+    std::this_thread::yield();
+  }
+  const std::string task = "/proc/self/task/" + std::to_string(g_unjoinedThread.load());
+  while (std::filesystem::exists(task)) {
+    std::this_thread::yield();
+  }
+}
+
+// Starts a thread and leaves it unjoined; returns once it has ended.
 [[gnu::noinline]] void StartUnjoinedThread() {
   pthread_t thread;
   const auto body = [](void*) -> void* {
@@ -166,13 +188,7 @@ std::atomic<pid_t> g_unjoinedThread{0};
     std::perror("planted_faults: pthread_create");
     return;
   }
-  while (g_unjoinedThread.load() == 0) {
-    std::this_thread::yield();
-  }
-  const std::string task = "/proc/self/task/" + std::to_string(g_unjoinedThread.load());
-  while (std::filesystem::exists(task)) {
-    std::this_thread::yield();
-  }
+  WaitUntilUnjoinedThreadEnds();
 }
 
 int g_navigationRace = 0;
@@ -318,6 +334,51 @@ int PlantInNavigation(NavigationFault fault, int argc, char** argv) {
   return status;
 }
 
+// A request interceptor that, on the first request, starts a thread with
+// std::thread and never joins it, blocks the request and quits.
+class ThreadStartingInterceptor : public QWebEngineUrlRequestInterceptor {
+ public:
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    info.block(true);
+    if (m_thread != nullptr) {
+      return;
+    }
+    // Constructed here, so that the constructor is inlined into the override.
+    m_thread = new std::thread([] { g_unjoinedThread.store(gettid()); });
+    WaitUntilUnjoinedThreadEnds();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  }
+
+ private:
+  std::thread* m_thread = nullptr;
+};
+
+// Runs the engine until the program quits. Not inlined: ThreadSanitizer's
+// stacks hold the call sites of our instrumented functions, and this call
+// site in the caller is the frame of ours below the engine's on every stack
+// the engine's callbacks make.
+[[gnu::noinline]] int RunEngine(QGuiApplication& app) {
+  return app.exec();
+}
+
+// Loads a page whose requests go through ThreadStartingInterceptor. The
+// request is blocked before it reaches the network; should the interceptor
+// not run, the failed load ends the program and nothing is reported.
+[[gnu::noinline]] int PlantThreadInInterceptor(int argc, char** argv) {
+  PrepareEngine();
+  QGuiApplication app(argc, argv);
+  int status = 0;
+  {
+    ThreadStartingInterceptor interceptor;
+    QWebEnginePage page;
+    page.setUrlRequestInterceptor(&interceptor);
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &app, &QCoreApplication::quit);
+    page.load(QUrl(QStringLiteral("http://127.0.0.1:9/planted")));
+    status = RunEngine(app);
+  }
+  return status;
+}
+
 // Loads a copy of the planted module `original` from a folder of its own, and
 // has the engine call its callback `plant`. The folder goes as a test's folder
 // goes, or at once when `removeAtOnce` (as the tests' folders did).
@@ -374,6 +435,9 @@ int main(int argc, char** argv) {
       return PlantInNavigation(plant.fault, argc, argv);
     }
   }
+  if (what == "interceptor-thread-leak") {
+    return PlantThreadInInterceptor(argc, argv);
+  }
   if (what == "bridge-leak" || what == "bridge-leak-removed") {
     return PlantInBridge(PLANTED_BRIDGE, "PlantLeakInBridge", what == "bridge-leak-removed", argc,
                          argv);
@@ -418,7 +482,8 @@ int main(int argc, char** argv) {
                "usage: planted_faults race|leak|font-leak|xcb-leak|float-cast-overflow|"
                "float-divide-by-zero|use-after-return|vector-overflow|thread-leak|"
                "navigation-race|navigation-leak|navigation-crash|navigation-mismatch|"
-               "navigation-kept-request|bridge-leak|bridge-leak-removed|bridge-leak-no-lines|"
+               "navigation-kept-request|interceptor-thread-leak|bridge-leak|bridge-leak-removed|"
+               "bridge-leak-no-lines|"
                "bridge-race-removed\n");
   return 2;
 }

@@ -86,6 +86,11 @@ void ControlStore::SetText(std::string_view name, std::string_view text, ChangeO
   Write(name, ControlProperty::Text, &ControlState::text, std::move(value), origin);
 }
 
+void ControlStore::SetTextAsGiven(std::string_view name, std::string_view text,
+                                  ChangeOrigin origin) {
+  Write(name, ControlProperty::Text, &ControlState::text, std::string(text), origin);
+}
+
 void ControlStore::SetChecked(std::string_view name, bool checked, ChangeOrigin origin) {
   Write(name, ControlProperty::Checked, &ControlState::checked, checked, origin);
 }

@@ -12,7 +12,8 @@
 //   binding ignores notifications of origin User (they came from its widget).
 //
 // Texts are code page 936 with CR LF line breaks; a user edit's lone LF line
-// breaks are turned into CR LF on the way in.
+// breaks are turned into CR LF on the way in (SetText; SetTextAsGiven keeps
+// them).
 // A control that was never written reads as: empty text and caption, not
 // checked, enabled, visible, selection -1, no items.
 // Every member may be called from any thread; listeners run outside the
@@ -61,6 +62,10 @@ class ControlStore {
 
   void SetText(std::string_view name, std::string_view text,
                ChangeOrigin origin = ChangeOrigin::Program);
+  // A text stored as given, also from a user edit: its writer gave the line
+  // breaks it typed their CR LF already and kept the lone CR or LF of a name
+  // the program had put there (the Qt binding's one-line boxes).
+  void SetTextAsGiven(std::string_view name, std::string_view text, ChangeOrigin origin);
   void SetChecked(std::string_view name, bool checked, ChangeOrigin origin = ChangeOrigin::Program);
   void SetEnabled(std::string_view name, bool enabled, ChangeOrigin origin = ChangeOrigin::Program);
   void SetVisible(std::string_view name, bool visible, ChangeOrigin origin = ChangeOrigin::Program);

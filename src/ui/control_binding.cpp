@@ -222,7 +222,11 @@ void ControlBinding::ConnectUserEdits(QWidget* widget, const std::string& name) 
 
 void ControlBinding::WriteEditText(ControlStore& store, const std::string& name,
                                    const QWidget* widget, const QString& shown) {
-  std::string text = StoreText(widget, shown);
+  // A one-line box shows a name's lone LF and its CR LF alike, and no line
+  // break is typed into it: an edit keeps the line breaks the store holds.
+  const bool oneLine = qobject_cast<const QLineEdit*>(widget) != nullptr;
+  std::string text =
+      oneLine ? TypedTextFromEditedWidgetText(store.Text(name), shown) : StoreText(widget, shown);
   // A program write does not always convert back to the same bytes (a list's
   // "\\uc0cc" shows as a backslash and U+C0CC, which reads back as
   // "\\uC0CC", another name; an escape of a character code page 936 holds
@@ -231,8 +235,13 @@ void ControlBinding::WriteEditText(ControlStore& store, const std::string& name,
   const auto showsApplied = [&](const ControlState& s) {
     return s.text == text || ShownText(widget, s.text) == shown;
   };
-  if (!IsApplyEcho(name, showsApplied)) {
-    store.SetText(name, std::move(text), ChangeOrigin::User);
+  if (IsApplyEcho(name, showsApplied)) {
+    return;
+  }
+  if (oneLine) {
+    store.SetTextAsGiven(name, text, ChangeOrigin::User);
+  } else {
+    store.SetText(name, text, ChangeOrigin::User);
   }
 }
 

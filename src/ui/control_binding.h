@@ -18,7 +18,9 @@
 // an edit box's text is held as typed text, ui/qt_text.h
 // TypedTextFromWidgetText, so every character typed reaches the store and
 // a program write in that form shows as the characters, the boxes of remote
-// paths included; a label's text is code page 936), group boxes (caption),
+// paths included; an edit of a one-line box keeps the line breaks the store
+// held, TypedTextFromEditedWidgetText, so a name's lone LF or CR stays; a
+// label's text is code page 936), group boxes (caption),
 // the tab control (selection: page), list views (selection: row; items: one
 // per row, the columns joined by a tab). Tree views bind enabled and visible
 // only; their items are kept by the tree's own code.

@@ -28,3 +28,13 @@ std::string TypedTextFromWidgetText(const QString& text);
 // it writes; line breaks as above. Gives back what TypedTextFromWidgetText
 // was given.
 QString WidgetTextFromTypedText(std::string_view text);
+
+// A one-line box's text after the user edited it, as the program holds a typed
+// text. The box shows each CR LF as LF, so a lone LF, a lone CR and CR LF of a
+// name the program put there look alike in it: the start and the end that the
+// edit left as `before` (the box's text as the program held it, typed text)
+// showed keep their units, every line break as it was; what the edit put
+// between them is taken as typed, each of its line breaks (CR LF, a lone LF, a
+// lone CR) given the program's CR LF. With no `before` this is
+// TypedTextFromWidgetText with every lone CR a CR LF too.
+std::string TypedTextFromEditedWidgetText(std::string_view before, const QString& edited);

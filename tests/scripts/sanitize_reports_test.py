@@ -84,6 +84,21 @@ SUMMARY: ThreadSanitizer: thread leak in QThread::start(QThread::Priority)
 ==================
 """
 
+# A thread our request interceptor (an override the engine calls) started with
+# std::thread and left unjoined: the constructor is inlined into the override,
+# so below libstdc++'s frame is the engine's call of the override.
+OUR_STD_THREAD_IN_ENGINE_CALLBACK = """==================
+WARNING: ThreadSanitizer: thread leak (pid=4242)
+  Thread T3 (tid=4303, finished) created by main thread at:
+    #0 pthread_create ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1001 (libtsan.so.2+0x5e686)
+    #1 std::thread::_M_start_thread(std::unique_ptr<std::thread::_State, std::default_delete<std::thread::_State> >, void (*)()) <null> (libstdc++.so.6+0xdc398)
+    #2 <null> <null> (libQt6WebEngineCore.so.6+0x1d6a2a5)
+    #3 WkeInterceptorTest_StartsThread_Test::TestBody() /q/tests/signin/wke_interceptor_test.cpp:40 (wke_interceptor_test+0x5123)
+
+SUMMARY: ThreadSanitizer: thread leak (/lib/x86_64-linux-gnu/libstdc++.so.6+0xdc398) in std::thread::_M_start_thread
+==================
+"""
+
 ENGINE_RACE = """==================
 WARNING: ThreadSanitizer: data race (pid=4242)
   Write of size 4 at 0x7b0400000010 by thread T3:
@@ -179,6 +194,9 @@ class JudgesReports(unittest.TestCase):
              "a thread started by a frame of ours or one that cannot be told: #1 StartWorker"),
             ("a thread of ours started through Qt", QT_THREAD_LEAK_OF_OURS, [ENGINE_THREADS], 1,
              "one that cannot be told: #2 StartPoller"),
+            ("a thread of ours started through std::thread in an engine callback",
+             OUR_STD_THREAD_IN_ENGINE_CALLBACK, [ENGINE_THREADS], 1,
+             "a thread started through a library, not by the code of libQt6WebEngine: #1 std::thread::_M_start_thread"),
             ("a race inside the engine is no thread leak", ENGINE_RACE, [ENGINE_THREADS], 1,
              "every report fails this run"),
             ("what the engine made for our override, kept", ENGINE_MADE_FOR_US, [ENGINE, LEAVES], 1,

@@ -200,6 +200,38 @@ TEST(ControlBindingTest, AProgramWriteOfTypedTextStaysExact) {
   EXPECT_EQ(store.Text(Cp(u"编辑框_增加前缀内容")), "a\\u4e2d\\ud83d\\ude00");
 }
 
+// A line box shows a name's CR LF as LF, as it shows a lone LF: an edit keeps
+// the line breaks the store held where it left the text as it was, and gives
+// the line breaks it brings (a paste) the program's CR LF.
+TEST(ControlBindingTest, AnEditOfALineBoxKeepsTheLineBreaksTheStoreHeld) {
+  const struct {
+    const char* name;
+    std::string written;  // by the program
+    const char16_t* edited;
+    std::string stored;
+  } rows[] = {
+      {"a character deleted before a lone LF", "/cp\ndst", u"/c\ndst", "/c\ndst"},
+      {"a character deleted after a lone CR", "/cp\rdst", u"/cp\rst", "/cp\rst"},
+      {"CR LF deleted", "a\r\nb", u"ab", "ab"},
+      {"a pasted LF becomes CR LF, the lone LF stays", "a\nb", u"a\nbc\nd", "a\nbc\r\nd"},
+      {"a pasted lone CR becomes CR LF", "ab", u"a\rb", "a\r\nb"},
+      {"the whole text replaced", "a\nb", u"xyz", "xyz"},
+      {"a backslash-u and a lone LF", "a\\u005Cu0041\nb", u"a\\u0041\nbc", "a\\u005Cu0041\nbc"},
+      {"an emoji typed after CR LF", "a\r\n", u"a\n😀", "a\r\n\\uD83D\\uDE00"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ControlStore store;
+    MainWindow window{store};
+    const std::string name = Cp(u"编辑框_复制到目标位置");
+    store.SetText(name, row.written);
+    auto* line = window.ControlAs<QLineEdit>(u"编辑框_复制到目标位置");
+    line->setText(Q(row.edited));
+    EXPECT_EQ(store.Text(name), row.stored);
+    EXPECT_EQ(line->text(), Q(row.edited));
+  }
+}
+
 TEST(ControlBindingTest, UserEditsReachTheStore) {
   const UserEditRow rows[] = {
       {"typed prefix",

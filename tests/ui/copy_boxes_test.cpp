@@ -2,9 +2,11 @@
 // them is taken as typed, a path chosen in the tree's menu shows every
 // character of its names, and a settings file (saved and loaded, this
 // version's, an earlier version's) gives each box back as it showed; the copy
-// request names exactly the paths the boxes show.
+// request names exactly the paths the boxes show; a character typed into a box
+// keeps every line break of the name it holds.
 
 #include <QLineEdit>
+#include <QTest>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "support/service_test_fixture.h"
 #include "ui/form_settings.h"
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 #include "ui/remote_tree.h"
 #include "ui_test_support.h"
 #include "web/folder_tree_model.h"
@@ -74,7 +77,7 @@ class CopyBoxesTest : public ServiceTest {
          "/copysrc/aA.txt:3", U8(u8"/copysrc/😀.txt:4"), U8(u8"/copysrc/노래.mp3:5"),
          U8(u8"/照片/旅行😀/"), U8(u8"/照片/旅行/"), "/copysrc/a\\u0145.txt:6",
          "/copysrc/a\\u003E.txt:7", "/copysrc/a\\u0023.txt:8", "/cpsrc/a\nb.txt:9",
-         "/cpsrc/c\rd.txt:10", "/cp\ndst/", "/cp\rdst/"});
+         "/cpsrc/c\rd.txt:10", "/cp\ndst/", "/cp\rdst/", "/cp\r\ndst/"});
   }
 
   // The tree item of a path (UTF-8), made with its parents as a listing
@@ -266,6 +269,40 @@ TEST_F(CopyBoxesTest, EachBoxShowsAndSendsEveryNameAsTheServiceHoldsIt) {
       EXPECT_EQ(g_copiedCount.load(), 1);
       EXPECT_EQ(g_copyFailedCount.load(), 0);
     }
+  }
+}
+
+TEST_F(CopyBoxesTest, ACharacterTypedIntoABoxKeepsTheLineBreaksOfItsName) {
+  struct TypedRow {
+    const char* name;
+    std::string treeDestination;  // chosen in the tree's menu
+    int cursor;                   // where the character is typed; -1: at the end
+    std::string stored;           // the box's text in the store afterwards
+  };
+  const TypedRow rows[] = {
+      {"a lone LF, typed at the end", "/cp\ndst", -1, "/cp\ndstx"},
+      {"a lone CR, typed at the end", "/cp\rdst", -1, "/cp\rdstx"},
+      {"CR LF, typed at the end", "/cp\r\ndst", -1, "/cp\r\ndstx"},
+      {"a lone LF, typed right after it", "/cp\ndst", 4, "/cp\nxdst"},
+      {"CR LF, typed right before it", "/cp\r\ndst", 3, "/cpx\r\ndst"},
+  };
+  for (const TypedRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    m_items.clear();
+    UseTree(StartingTree());
+    ControlStore& store = GetControlStore();
+    MainWindow window{store};  // binds its controls to the store
+    GetFolderTree().SetCurrent(Item(row.treeDestination, true));
+    SetCopyDestination();
+    ASSERT_EQ(store.Text(kCopyDestinationEdit), row.treeDestination);
+    QLineEdit* box = Box(window, kDestinationBox);
+    if (row.cursor >= 0) {
+      box->setCursorPosition(row.cursor);
+    }
+    QTest::keyClick(box, Qt::Key_X);
+    EXPECT_EQ(store.Text(kCopyDestinationEdit), row.stored);
+    EXPECT_EQ(box->text(), WidgetTextFromTypedText(row.stored));
   }
 }
 
