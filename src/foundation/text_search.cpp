@@ -60,6 +60,21 @@ int FindText(std::string_view text, std::string_view sought, int start, bool ign
   if (sought.size() > text.size())
     return -1;
   const size_t lastCandidate = text.size() - sought.size();
+  if (!ignoreCase) {
+    // An exact search compares bytes: the byte search finds each candidate,
+    // and the walk over characters up to it tells whether it starts one.
+    size_t at = first;
+    while (at <= lastCandidate) {
+      const size_t hit = text.find(sought, at);
+      if (hit == std::string_view::npos)
+        return -1;
+      while (at < hit)
+        at = NextCharacter(text, at);
+      if (at == hit)
+        return static_cast<int>(at) + 1;
+    }
+    return -1;
+  }
   for (size_t at = first; at <= lastCandidate; at = NextCharacter(text, at)) {
     if (MatchesAt(text, at, sought, ignoreCase))
       return static_cast<int>(at) + 1;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -245,6 +246,11 @@ std::u16string DecodeCesu8ToUtf16(std::string_view bytes) {
 }
 
 std::string Cp936ToUtf8(std::string_view text) {
+  // ASCII is the same in both; request addresses and header lines mostly are.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
   return EncodeUtf8(DecodeCp936(text));
 }
 

@@ -1,5 +1,7 @@
 #include "web/http_text_util.h"
 
+#include <algorithm>
+
 #include "foundation/text_arrays.h"
 #include "platform/code_page_codec.h"
 
@@ -49,6 +51,42 @@ std::string RemoveAllBlanks(std::string_view text) {
 }
 
 size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
+  if (!needle.empty()) {
+    if (text.size() < needle.size()) {
+      return std::string::npos;
+    }
+    // Candidates are the bytes that fold to the needle's first; the walk over
+    // characters up to each tells whether it starts one.
+    const size_t last = text.size() - needle.size();
+    const char first = LowerAscii(needle[0]);
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    const std::string_view window = text.substr(0, last + 1);
+    size_t nextLower = window.find(first, from);
+    size_t nextUpper = firstUpper != first ? window.find(firstUpper, from) : std::string::npos;
+    size_t pos = 0;
+    while (nextLower != std::string::npos || nextUpper != std::string::npos) {
+      const size_t candidate = std::min(nextLower, nextUpper);
+      if (candidate == nextLower) {
+        nextLower = window.find(first, candidate + 1);
+      } else {
+        nextUpper = window.find(firstUpper, candidate + 1);
+      }
+      while (pos < candidate) {
+        pos += Cp936CharLength(text, pos);
+      }
+      if (pos != candidate) {
+        continue;
+      }
+      bool same = true;
+      for (size_t i = 1; same && i < needle.size(); ++i) {
+        same = LowerAscii(text[pos + i]) == LowerAscii(needle[i]);
+      }
+      if (same) {
+        return pos;
+      }
+    }
+    return std::string::npos;
+  }
   for (size_t pos = 0; pos < text.size(); pos += Cp936CharLength(text, pos)) {
     if (pos < from || text.size() - pos < needle.size()) {
       continue;

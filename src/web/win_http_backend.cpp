@@ -37,11 +37,13 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
     if (line.empty()) {
       continue;
     }
+    const std::string name = GetHeaderName(line);
+    const std::string value = GetHeaderValue(line);
     // HTTP/1.1 keeps the connection without asking; the line is left out.
-    if (GetHeaderName(line) == "Connection" && GetHeaderValue(line) == "keep-alive") {
+    if (name == "Connection" && value == "keep-alive") {
       continue;
     }
-    SetHeaderLine(request, line);
+    request.SetRequestHeader(name, value);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/text_search.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/test_bytes.h"
@@ -38,6 +40,11 @@ TEST(FindText, FindsTheFirstOccurrenceByWholeCharacters) {
       {"at-sign is not a letter", "`", "@", 1, true, -1},
       {"trail bytes are never folded", kTrailUpper, kTrailLower, 1, true, -1},
       {"trail bytes equal still match", "x" + kTrailLower, kTrailLower, 1, true, 2},
+      {"byte match on a trail byte, the next on a character", Bytes({0x81, 0x40, '@'}), "@", 1,
+       false, 3},
+      {"lead bytes in a row", Bytes({0x81, 0x81, 0x81, 'x'}), Bytes({0x81, 'x'}), 1, false, 3},
+      {"lead bytes in a row, match only mid-character", Bytes({0x81, 0x81, 0x81, 0x81, 'x'}),
+       Bytes({0x81, 'x'}), 1, false, -1},
       {"empty sought", "abc", "", 1, false, 1},
       {"empty sought from a later start", "abc", "", 3, false, 1},
       {"empty sought past the end", "abc", "", 4, false, -1},
@@ -46,6 +53,43 @@ TEST(FindText, FindsTheFirstOccurrenceByWholeCharacters) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(FindText(row.text, row.sought, row.start, row.ignoreCase), row.expected);
+  }
+}
+
+// Every text and sought text of a few bytes from an alphabet of a lead byte,
+// a letter and a sign, from every start: the exact search gives what the
+// character-by-character comparison gives.
+TEST(FindText, ExactSearchAgreesWithComparingEachCharacter) {
+  const unsigned char alphabet[] = {0x81, 'x', '@'};
+  auto textOf = [&](int code, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i, code /= 3)
+      text += static_cast<char>(alphabet[code % 3]);
+    return text;
+  };
+  auto reference = [](const std::string& text, const std::string& sought, int start) {
+    for (size_t at = static_cast<size_t>(std::max(start, 1)) - 1;
+         at < text.size() && at + sought.size() <= text.size();
+         at += static_cast<unsigned char>(text[at]) >= 0x81 ? 2 : 1) {
+      if (text.compare(at, sought.size(), sought) == 0)
+        return static_cast<int>(at) + 1;
+    }
+    return -1;
+  };
+  for (int textLength = 0, pow = 1; textLength <= 6; ++textLength, pow *= 3) {
+    for (int t = 0; t < pow; ++t) {
+      const std::string text = textOf(t, textLength);
+      for (int soughtLength = 1, spow = 3; soughtLength <= 2; ++soughtLength, spow *= 3) {
+        for (int s = 0; s < spow; ++s) {
+          const std::string sought = textOf(s, soughtLength);
+          for (int start = 1; start <= textLength; ++start) {
+            ASSERT_EQ(FindText(text, sought, start), reference(text, sought, start))
+                << testing::PrintToString(text) << " " << testing::PrintToString(sought) << " "
+                << start;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -18,6 +18,18 @@ TEST(CodePageCodec, RoundTripsChineseBetweenAllForms) {
   EXPECT_EQ(Utf8ToCp936(reinterpret_cast<const char*>(u8"中文名称.txt")), local);
 }
 
+// Text of ASCII bytes alone comes out as it went in, as it does within text
+// that also holds Chinese.
+TEST(CodePageCodec, AsciiIsTheSameInUtf8AloneAndBesideChinese) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) {
+    ascii += static_cast<char>(c);
+  }
+  EXPECT_EQ(Cp936ToUtf8(ascii), ascii);
+  EXPECT_EQ(Cp936ToUtf8(ascii + "中"), ascii + reinterpret_cast<const char*>(u8"中"));
+  EXPECT_EQ(Cp936ToUtf8(""), "");
+}
+
 TEST(CodePageCodec, EachCharacterOutsideTheCodePageBecomesOneQuestionMark) {
   struct Row {
     const char* name;

@@ -150,4 +150,50 @@ TEST(HttpTextUtil, CaseBlindSearchNeverStartsInsideADoubleByteCharacter) {
   EXPECT_EQ(FindNoCase("Cookie: Cookie:", "cookie:", 1), 8u);
 }
 
+// Every text and needle of a few bytes from a lead byte, a letter in both
+// cases and a sign, from every start: the search gives what comparing at each
+// character gives.
+TEST(HttpTextUtil, CaseBlindSearchAgreesWithComparingAtEachCharacter) {
+  const char alphabet[] = {'\x81', 'c', 'C', ':'};
+  auto textOf = [&](int code, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i, code /= 4) {
+      text += alphabet[code % 4];
+    }
+    return text;
+  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  auto reference = [&](const std::string& text, const std::string& needle, size_t from) {
+    for (size_t pos = 0; pos < text.size();
+         pos += static_cast<unsigned char>(text[pos]) >= 0x81 && pos + 1 < text.size() ? 2 : 1) {
+      if (pos < from || text.size() - pos < needle.size()) {
+        continue;
+      }
+      bool same = true;
+      for (size_t i = 0; same && i < needle.size(); ++i) {
+        same = lower(text[pos + i]) == lower(needle[i]);
+      }
+      if (same) {
+        return pos;
+      }
+    }
+    return std::string::npos;
+  };
+  for (int textLength = 0, pow = 1; textLength <= 6; ++textLength, pow *= 4) {
+    for (int t = 0; t < pow; ++t) {
+      const std::string text = textOf(t, textLength);
+      for (int needleLength = 1, npow = 4; needleLength <= 2; ++needleLength, npow *= 4) {
+        for (int n = 0; n < npow; ++n) {
+          const std::string needle = textOf(n, needleLength);
+          for (size_t from = 0; from <= text.size() + 1; ++from) {
+            ASSERT_EQ(FindNoCase(text, needle, from), reference(text, needle, from))
+                << testing::PrintToString(text) << " " << testing::PrintToString(needle) << " "
+                << from;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
