@@ -341,6 +341,17 @@ class ParseRun {
     m_children.resize(first);
   }
 
+  // Inside quotes every unit but the closing quote and a backslash is plain
+  // text of the phase: counts the run of them that starts at j and returns
+  // the index of its last unit.
+  size_t QuotedRunEnd(size_t j, char16_t quote, Phase& phase) const {
+    size_t end = j + 1;
+    while (end < m_text.size() && Unit(end) != quote && Unit(end) != u'\\')
+      ++end;
+    phase.Count(end - j);
+    return end - 1;
+  }
+
   // The start of a step inside the innermost open container, which must be
   // waiting for `expected` or have just finished a child (then it waits for
   // `expected` again and a comma at i only separates). Returns the code the
@@ -447,6 +458,10 @@ class ParseRun {
     size_t j = i;
     for (; j < m_text.size(); ++j) {
       const char16_t c = Unit(j);
+      if (quote && c != quote && c != u'\\') {
+        j = QuotedRunEnd(j, quote, token);
+        continue;
+      }
       if (!quote && IsBlank(c)) {
         token.Blank(j);
         continue;
@@ -512,6 +527,10 @@ class ParseRun {
     for (; j < m_text.size(); ++j) {
       const char16_t c = Unit(j);
       Phase& phase = inValue ? token : key;
+      if (quote && c != quote && c != u'\\') {
+        j = QuotedRunEnd(j, quote, phase);
+        continue;
+      }
       if (!quote && IsBlank(c)) {
         phase.Blank(j);
         continue;

@@ -172,6 +172,36 @@ TEST(JsonParser, TokenTypes) {
   EXPECT_EQ(ClassifyJsonToken(u"1e2e3"), 255);
 }
 
+TEST(JsonParser, IntegerTokensKeepTheirValueAndLiteral) {
+  struct Row {
+    const char* token;
+    int64_t value;
+  } rows[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"007", 7},
+      {"-12", -12},
+      {"+12", 12},
+      {"123456789012345678", 123456789012345678},
+      {"-123456789012345678", -123456789012345678},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"99999999999999999999", INT64_MAX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.token);
+    JsonDocument doc;
+    ASSERT_TRUE(doc.Parse(std::string("[") + row.token + "]"));
+    EXPECT_EQ(doc.GetType("[0]"), 2);
+    EXPECT_EQ(doc.GetInt64("[0]"), row.value);
+    EXPECT_EQ(doc.GetLiteral("[0]"), row.token);
+    EXPECT_EQ(doc.GetJsonText(""), std::string("[") + row.token + "]");
+  }
+}
+
 TEST(JsonParser, UnescapesStringsAndKeys) {
   struct Row {
     const char* name;
