@@ -47,6 +47,18 @@ bool IsWord(std::basic_string_view<Char> token, std::string_view word) {
   return true;
 }
 
+// True when both hold the same units (bytes of ASCII text read as units).
+template <typename Unit>
+bool SameUnits(std::u16string_view a, std::basic_string_view<Unit> b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != static_cast<std::make_unsigned_t<Unit>>(b[k]))
+      return false;
+  }
+  return true;
+}
+
 template <typename Char>
 bool IsNumberToken(std::basic_string_view<Char> token, bool* fractional) {
   bool first = true;
@@ -271,15 +283,33 @@ class ParseRun {
     return key;
   }
 
-  // Gives a member node its key, kept once per parse in the arena.
+  // Gives a member node its key, kept once per parse in the arena. A key
+  // without escapes is looked up as it stands in the text; it is widened only
+  // when it is new.
   void PutKey(JsonTreeNode* node, size_t start, size_t length) {
-    const std::u16string_view key = KeyText(start, length, m_wideKey);
-    const uint32_t hash = HashJsonKey(key);
+    const std::basic_string_view<Char> raw = m_text.substr(start, length);
+    if (raw.find(Char{'\\'}) == std::basic_string_view<Char>::npos)
+      PutKnownKey(node, raw, start, length);
+    else
+      PutKnownKey(node, KeyText(start, length, m_wideKey), start, length);
+  }
+
+  // A key given as UTF-16 units is what it is; one given as bytes is the
+  // text's piece widened.
+  std::u16string_view WideKey(std::u16string_view key, size_t, size_t) const { return key; }
+  std::u16string_view WideKey(std::string_view, size_t start, size_t length) {
+    return Wide(start, length, m_wideKey);
+  }
+
+  template <typename Unit>
+  void PutKnownKey(JsonTreeNode* node, std::basic_string_view<Unit> key, size_t start,
+                   size_t length) {
+    const uint32_t hash = HashJsonKeyUnits(key);
     const uint32_t slot = hash % kKnownKeys;
     KnownKey& known = m_knownKeys[slot];
-    if (!m_knownKeyInUse.test(slot) || known.hash != hash || known.View() != key ||
+    if (!m_knownKeyInUse.test(slot) || known.hash != hash || !SameUnits(known.View(), key) ||
         (key.empty() && known.data != nullptr)) {
-      known.data = m_arena->CopyText(key);
+      known.data = m_arena->CopyText(WideKey(key, start, length));
       known.size = static_cast<uint32_t>(key.size());
       known.hash = hash;
       m_knownKeyInUse.set(slot);
