@@ -35,6 +35,15 @@ bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
 }
 
+// The units that end a value inside an object or an array outside quotes,
+// besides blanks, quotes and the backslash.
+bool IsObjectMark(char16_t c) {
+  return c == u'{' || c == u'[' || c == u'}' || c == u',';
+}
+bool IsArrayMark(char16_t c) {
+  return c == u'{' || c == u'[' || c == u']' || c == u',';
+}
+
 // True when the token is exactly the ASCII word.
 template <typename Char>
 bool IsWord(std::basic_string_view<Char> token, std::string_view word) {
@@ -382,6 +391,21 @@ class ParseRun {
     return end - 1;
   }
 
+  // Outside quotes, a unit of a value that is no blank, quote, backslash or
+  // mark of its container only adds to the value: counts the run of such
+  // units that starts at j (one of them) and returns the index of its last.
+  size_t PlainRunEnd(size_t j, bool (*isMark)(char16_t), Phase& phase) const {
+    size_t end = j + 1;
+    while (end < m_text.size() && IsPlain(Unit(end), isMark))
+      ++end;
+    phase.Count(end - j);
+    return end - 1;
+  }
+
+  static bool IsPlain(char16_t c, bool (*isMark)(char16_t)) {
+    return !IsBlank(c) && !IsQuote(c) && c != u'\\' && !isMark(c);
+  }
+
   // The start of a step inside the innermost open container, which must be
   // waiting for `expected` or have just finished a child (then it waits for
   // `expected` again and a comma at i only separates). Returns the code the
@@ -492,6 +516,10 @@ class ParseRun {
         j = QuotedRunEnd(j, quote, token);
         continue;
       }
+      if (!quote && IsPlain(c, IsArrayMark)) {
+        j = PlainRunEnd(j, IsArrayMark, token);
+        continue;
+      }
       if (!quote && IsBlank(c)) {
         token.Blank(j);
         continue;
@@ -559,6 +587,10 @@ class ParseRun {
       Phase& phase = inValue ? token : key;
       if (quote && c != quote && c != u'\\') {
         j = QuotedRunEnd(j, quote, phase);
+        continue;
+      }
+      if (!quote && inValue && IsPlain(c, IsObjectMark)) {
+        j = PlainRunEnd(j, IsObjectMark, token);
         continue;
       }
       if (!quote && IsBlank(c)) {
