@@ -203,15 +203,27 @@ bool WinHttpRequest::ApplyBody(const std::string& body) {
   return ok;
 }
 
+void WinHttpRequest::HeaderList::Add(std::string_view line) {
+  m_text.append(line.substr(0, line.find('\0')));
+  m_text.push_back('\0');
+}
+
+curl_slist* WinHttpRequest::HeaderList::Linked() {
+  m_nodes.clear();
+  m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '\0')));
+  for (size_t start = 0; start < m_text.size(); start = m_text.find('\0', start) + 1) {
+    m_nodes.push_back(curl_slist{m_text.data() + start, nullptr});
+  }
+  for (size_t i = 0; i + 1 < m_nodes.size(); ++i) {
+    m_nodes[i].next = &m_nodes[i + 1];
+  }
+  return m_nodes.empty() ? nullptr : m_nodes.data();
+}
+
 bool WinHttpRequest::ApplyHeaders(size_t bodyBytes, HeaderLists& lists) {
   bool sendsBody = m_verb != "GET" && m_verb != "HEAD";
   sendsBody = sendsBody || (m_verb == "GET" && bodyBytes > 0);
   bool ok = true;
-  auto append = [&ok](curl_slist*& list, const std::string& line) {
-    curl_slist* grown = ok ? curl_slist_append(list, line.c_str()) : nullptr;
-    ok = grown != nullptr;
-    list = ok ? grown : list;
-  };
   auto asked = [this](std::string_view name) {
     return std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
                        [name](const auto& header) { return EqualsNoCase(header.first, name); });
@@ -228,23 +240,23 @@ bool WinHttpRequest::ApplyHeaders(size_t bodyBytes, HeaderLists& lists) {
     } else if (EqualsNoCase(std::string_view(name).substr(0, 6), "Proxy-")) {
       // Proxy credentials go to the proxy only, never to the server.
       if (!m_proxy.empty()) {
-        append(lists.proxy, line += value);
+        lists.proxy.Add(line += value);
       }
       continue;
     } else {
       line += value;
     }
-    append(lists.server, line);
+    lists.server.Add(line);
   }
   // libcurl adds headers of its own that the request did not ask for; these
   // lines without a value switch them off.
   for (const std::string_view name : {"Expect", "Accept", "Content-Type"}) {
     if (!asked(name) && (sendsBody || name != "Content-Type")) {
-      append(lists.server, line.assign(name).append(":"));
+      lists.server.Add(line.assign(name).append(":"));
     }
   }
-  ok = ok && curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, lists.server) == CURLE_OK;
-  ok = ok && curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, lists.proxy) == CURLE_OK;
+  ok = ok && curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, lists.server.Linked()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, lists.proxy.Linked()) == CURLE_OK;
   return ok;
 }
 
