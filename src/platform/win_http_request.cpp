@@ -204,14 +204,15 @@ bool WinHttpRequest::ApplyBody(const std::string& body) {
 }
 
 void WinHttpRequest::HeaderList::Add(std::string_view line) {
+  m_lineStarts.push_back(m_text.size());
   m_text.append(line.substr(0, line.find('\0')));
   m_text.push_back('\0');
 }
 
 curl_slist* WinHttpRequest::HeaderList::Linked() {
   m_nodes.clear();
-  m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '\0')));
-  for (size_t start = 0; start < m_text.size(); start = m_text.find('\0', start) + 1) {
+  m_nodes.reserve(m_lineStarts.size());
+  for (const size_t start : m_lineStarts) {
     m_nodes.push_back(curl_slist{m_text.data() + start, nullptr});
   }
   for (size_t i = 0; i + 1 < m_nodes.size(); ++i) {

@@ -110,7 +110,8 @@ class WinHttpRequest {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   // The header lines of one send and the lists libcurl reads, kept until the
   // send ends. A list's nodes point into its text, which holds each line with
-  // a NUL after it, so building a list allocates twice, not twice per line.
+  // a NUL after it, so building a list allocates a few times, not twice per
+  // line.
   class HeaderList {
    public:
     // Adds a line as libcurl would copy it: up to its first NUL.
@@ -120,6 +121,7 @@ class WinHttpRequest {
 
    private:
     std::string m_text;
+    std::vector<size_t> m_lineStarts;
     std::vector<curl_slist> m_nodes;
   };
   struct HeaderLists {
