@@ -126,3 +126,11 @@ bool JsonDocument::ParseUtf8(const std::string& json, int32_t options, int32_t* 
     return ParseAscii(text, options, code, position);
   return ParseUnits(JsonArgFromUtf8(json), options, code, position);
 }
+
+JsonTopLevelScan JsonDocument::ScanUtf8(const std::string& json, int32_t options,
+                                        std::span<const std::string_view> keys) {
+  const std::string_view text = std::string_view(json).substr(0, json.find('\0'));
+  if (IsAsciiJsonText(text))
+    return ScanJsonAscii(text, options, keys);
+  return ScanJsonUtf16(JsonArgFromUtf8(json), options, keys);
+}

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "data/json_node.h"
+#include "data/json_parser.h"
 #include "data/json_tree_access.h"
 
 class JsonDocument : public JsonTreeAccess {
@@ -50,6 +52,12 @@ class JsonDocument : public JsonTreeAccess {
              int32_t* position = nullptr);
   bool ParseUtf8(const std::string& json, int32_t options = 1, int32_t* code = nullptr,
                  int32_t* position = nullptr);
+  // What ParseUtf8 of the text into a document would give (its code and
+  // position) and which of the keys the root then has as members, found
+  // without building the tree (ScanJsonUtf16). For a reply that is only asked
+  // whether it is a well-formed object with one of a few keys.
+  static JsonTopLevelScan ScanUtf8(const std::string& json, int32_t options,
+                                   std::span<const std::string_view> keys);
 
  private:
   bool ParseUnits(const std::u16string& units, int32_t options, int32_t* code, int32_t* position);

@@ -69,13 +69,7 @@ void IndexMemberTable(JsonMemberTable& table, size_t bucketCount) {
 }
 
 uint32_t HashJsonKey(std::u16string_view key) {
-  uint32_t h = 0;
-  for (size_t i = key.size(); i-- > 0;) {
-    const char16_t unit = key[i];
-    h = h * 31u + static_cast<uint32_t>(unit >> 8);    // high byte comes last in memory
-    h = h * 31u + static_cast<uint32_t>(unit & 0xFF);  // then the low byte
-  }
-  return h;
+  return HashJsonKeyUnits(key);
 }
 
 void InitMemberTable(JsonMemberTable& table, int32_t bucketCount) {

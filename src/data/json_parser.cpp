@@ -4,11 +4,16 @@
 // key met again (every entry of a listing has the same keys) is kept once, and
 // the children of a container are gathered until it closes, so its list or
 // member table is made with exactly their number. Nothing here recurses.
+// The same pass, told to build nothing, scans a text for what its top level
+// would be (ScanJsonAscii, ScanJsonUtf16).
 
 #include "data/json_parser.h"
 
 #include <algorithm>
+#include <bitset>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "data/json_arena.h"
@@ -28,6 +33,85 @@ bool IsBlank(char16_t c) {
 }
 bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
+}
+
+// The units that end a value inside an object or an array outside quotes,
+// besides blanks, quotes and the backslash.
+bool IsObjectMark(char16_t c) {
+  return c == u'{' || c == u'[' || c == u'}' || c == u',';
+}
+bool IsArrayMark(char16_t c) {
+  return c == u'{' || c == u'[' || c == u']' || c == u',';
+}
+
+// True when the token is exactly the ASCII word.
+template <typename Char>
+bool IsWord(std::basic_string_view<Char> token, std::string_view word) {
+  if (token.size() != word.size())
+    return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if (token[k] != static_cast<Char>(word[k]))
+      return false;
+  }
+  return true;
+}
+
+// True when both hold the same units (bytes of ASCII text read as units).
+template <typename Unit>
+bool SameUnits(std::u16string_view a, std::basic_string_view<Unit> b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != static_cast<std::make_unsigned_t<Unit>>(b[k]))
+      return false;
+  }
+  return true;
+}
+
+template <typename Char>
+bool IsNumberToken(std::basic_string_view<Char> token, bool* fractional) {
+  bool first = true;
+  int points = 0;
+  int exponents = 0;
+  int signs = 0;
+  for (const Char unit : token) {
+    const char16_t c = static_cast<std::make_unsigned_t<Char>>(unit);
+    if (c <= 32)
+      continue;
+    const bool digit = c >= u'0' && c <= u'9';
+    if (first) {
+      if (!digit && c != u'+' && c != u'-' && c != u'.')
+        return false;
+      points += c == u'.';
+      first = false;
+      continue;
+    }
+    if (c == u'.')
+      ++points;
+    else if (c == u'e' || c == u'E')
+      ++exponents;
+    else if (c == u'+' || c == u'-')
+      ++signs;
+    else if (!digit)
+      return false;
+  }
+  if (first || points > 1 || exponents > 1 || signs > 1)
+    return false;
+  if (fractional)
+    *fractional = points > 0 || exponents > 0 || signs > 0;
+  return true;
+}
+
+template <typename Char>
+int32_t ClassifyToken(std::basic_string_view<Char> token) {
+  if (IsWord(token, "null"))
+    return 0;
+  if (IsWord(token, "true") || IsWord(token, "false"))
+    return 3;
+  bool fractional = false;
+  if (IsNumberToken(token, &fractional))
+    return fractional ? 1 : 2;
+  return 255;
 }
 
 // Counts the units of one phase of a scan (a key or a value token) and notices
@@ -51,19 +135,43 @@ struct Phase {
   }
 };
 
+// What a run does with what it reads: builds the tree into its target, or only
+// follows the text (the same states, checks, node budget and nesting bound),
+// noting what its top-level value is and which of the keys asked for are
+// members of a top-level object.
+enum class RunMode { kBuild, kScan };
+
+// The top-level value a scan has met last; a later top-level container of
+// another kind (or a lone value) takes its place, as it does in a tree.
+enum class TopKind { kNone, kObject, kArray, kScalar };
+
+// A key kept by a parse, remembered by its hash slot so that a key met again
+// shares the first copy. Only slots marked in use are ever read.
+struct KnownKey {
+  const char16_t* data;
+  uint32_t size;
+  uint32_t hash;
+  std::u16string_view View() const { return {data, size}; }
+};
+
 // Runs over UTF-16 units, or over bytes of a text that is all ASCII (then its
 // byte positions are its UTF-16 positions); the pieces that become node texts
 // are widened one at a time.
-template <typename Char>
+template <typename Char, RunMode kMode>
 class ParseRun {
  public:
-  ParseRun(JsonTreeNode* target, std::basic_string_view<Char> text, int32_t options)
+  static constexpr bool kBuild = kMode == RunMode::kBuild;
+
+  // A build parses into target, whose own depth counts against the nesting
+  // bound; a scan has no target and reads as a parse into a document's root.
+  ParseRun(JsonTreeNode* target, std::basic_string_view<Char> text, int32_t options,
+           std::span<const std::string_view> keys = {})
       : m_target(target),
         m_text(text),
         m_options(options),
-        // The target's own depth counts against the bound.
         m_stack(static_cast<size_t>(std::max(0, kMaxJsonDepth - NodeDepth(target)))),
-        m_nodeBudget(std::min(kMaxJsonParseNodes, text.size() * 4)) {}
+        m_nodeBudget(std::min(kMaxJsonParseNodes, text.size() * 4)),
+        m_keys(keys.first(std::min(keys.size(), kMaxJsonScanKeys))) {}
   ~ParseRun() {
     if (m_arena)
       m_arena->Unhold();
@@ -72,7 +180,8 @@ class ParseRun {
   ParseRun& operator=(const ParseRun&) = delete;
 
   int32_t Run(int32_t* errorPosition) {
-    ClearNodeValue(m_target);
+    if constexpr (kBuild)
+      ClearNodeValue(m_target);
     for (size_t i = 0; i <= m_text.size(); ++i) {
       const char16_t c = At(i);
       if (IsBlank(c) || c == 0)
@@ -82,7 +191,7 @@ class ParseRun {
         code = Open(i, c == u'{');
       else if (m_stack.Empty())
         code = TopLevelStep(i);
-      else if (m_stack.Peek().node->type == JsonNodeType::Array)
+      else if (!m_stack.Peek().object)
         code = ArrayStep(i);
       else
         code = ObjectStep(i);
@@ -94,6 +203,11 @@ class ParseRun {
     *errorPosition = 0;
     return kJsonParseOk;
   }
+
+  // After a scan: whether the top-level value is an object, and which keys
+  // asked for are among its members (bit k for keys[k]).
+  bool TopIsObject() const { return m_top == TopKind::kObject; }
+  uint32_t FoundKeys() const { return m_foundKeys; }
 
  private:
   char16_t Unit(size_t i) const {
@@ -135,12 +249,18 @@ class ParseRun {
   }
 
   int32_t Failed(int32_t code, size_t position, int32_t* errorPosition) {
-    // Children not yet linked (those of open containers, and the open
-    // containers themselves) are freed here; the rest with the target.
-    for (JsonTreeNode* child : m_children)
-      FreeNode(child);
-    m_children.clear();
-    ClearNodeValue(m_target);
+    if constexpr (kBuild) {
+      // Children not yet linked (those of open containers, and the open
+      // containers themselves) are freed here; the rest with the target.
+      for (JsonTreeNode* child : m_children)
+        FreeNode(child);
+      m_children.clear();
+      ClearNodeValue(m_target);
+    } else {
+      // As the target of a failed parse is left Null.
+      m_top = TopKind::kNone;
+      m_foundKeys = 0;
+    }
     *errorPosition = static_cast<int32_t>(position);
     return code;
   }
@@ -151,34 +271,80 @@ class ParseRun {
     return std::min(width, m_text.size() - at);
   }
 
-  // A new node of this parse, counted against the budget; null (the parse
-  // fails at `at`) when the budget is spent.
-  JsonTreeNode* MakeNode(size_t at) {
-    if (!TakeNode(at))
-      return nullptr;
+  // A new node of this parse, already counted (TakeNode).
+  JsonTreeNode* NewNode(size_t at) {
     if (!m_arena)
       m_arena = JsonArena::Create(m_text.size());
     m_arena->NoteInputRead(at);
     return m_arena->NewNode();
   }
 
-  // Gives a member node its key, kept once per parse in the arena.
-  void PutKey(JsonTreeNode* node, size_t start, size_t length) {
-    std::u16string_view key = Wide(start, length, m_wideKey);
+  // A key as the tree keeps it: widened, its escapes read. A view of the text
+  // when that is all it takes, else of `room` or of the scratch text.
+  std::u16string_view KeyText(size_t start, size_t length, std::u16string& room) {
+    std::u16string_view key = Wide(start, length, room);
     if (key.find(u'\\') != std::u16string_view::npos) {
       m_scratch.assign(key);
       UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0,
                        (m_options & kJsonLineFeedAlone) != 0);
       key = m_scratch;
     }
-    const uint32_t hash = HashJsonKey(key);
-    JsonKey& known = m_knownKeys[hash % kKnownKeys];
-    if (known.hash != hash || known.View() != key || (key.empty() && known.data != nullptr)) {
-      known.data = m_arena->CopyText(key);
+    return key;
+  }
+
+  // Gives a member node its key, kept once per parse in the arena. A key
+  // without escapes is looked up as it stands in the text; it is widened only
+  // when it is new.
+  void PutKey(JsonTreeNode* node, size_t start, size_t length) {
+    const std::basic_string_view<Char> raw = m_text.substr(start, length);
+    if (raw.find(Char{'\\'}) == std::basic_string_view<Char>::npos)
+      PutKnownKey(node, raw, start, length);
+    else
+      PutKnownKey(node, KeyText(start, length, m_wideKey), start, length);
+  }
+
+  // A key given as UTF-16 units is what it is; one given as bytes is the
+  // text's piece widened.
+  std::u16string_view WideKey(std::u16string_view key, size_t, size_t) const { return key; }
+  std::u16string_view WideKey(std::string_view, size_t start, size_t length) {
+    return Wide(start, length, m_wideKey);
+  }
+
+  template <typename Unit>
+  void PutKnownKey(JsonTreeNode* node, std::basic_string_view<Unit> key, size_t start,
+                   size_t length) {
+    const uint32_t hash = HashJsonKeyUnits(key);
+    const uint32_t slot = hash % kKnownKeys;
+    KnownKey& known = m_knownKeys[slot];
+    if (!m_knownKeyInUse.test(slot) || known.hash != hash || !SameUnits(known.View(), key) ||
+        (key.empty() && known.data != nullptr)) {
+      known.data = m_arena->CopyText(WideKey(key, start, length));
       known.size = static_cast<uint32_t>(key.size());
       known.hash = hash;
+      m_knownKeyInUse.set(slot);
     }
-    node->key = known;
+    node->key = JsonKey{known.data, known.size, known.hash};
+  }
+
+  // A scan's counterpart of PutKey for a member of the innermost open object:
+  // notes the key when it is one asked for and the object is the top level.
+  void NoteKey(size_t start, size_t length) {
+    if (m_stack.Count() != 1 || m_keys.empty())
+      return;
+    const std::basic_string_view<Char> raw = m_text.substr(start, length);
+    if (raw.find(Char{'\\'}) == std::basic_string_view<Char>::npos) {
+      MatchKey(raw);  // a key without escapes is its own text
+    } else {
+      MatchKey(KeyText(start, length, m_wideKey));
+    }
+  }
+
+  template <typename Unit>
+  void MatchKey(std::basic_string_view<Unit> key) {
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+      if (IsWord(key, m_keys[k]))
+        m_foundKeys |= uint32_t{1} << k;
+    }
   }
 
   // Links the children gathered since the container at the top of the stack
@@ -214,6 +380,32 @@ class ParseRun {
     m_children.resize(first);
   }
 
+  // Inside quotes every unit but the closing quote and a backslash is plain
+  // text of the phase: counts the run of them that starts at j and returns
+  // the index of its last unit.
+  size_t QuotedRunEnd(size_t j, char16_t quote, Phase& phase) const {
+    size_t end = j + 1;
+    while (end < m_text.size() && Unit(end) != quote && Unit(end) != u'\\')
+      ++end;
+    phase.Count(end - j);
+    return end - 1;
+  }
+
+  // Outside quotes, a unit of a value that is no blank, quote, backslash or
+  // mark of its container only adds to the value: counts the run of such
+  // units that starts at j (one of them) and returns the index of its last.
+  size_t PlainRunEnd(size_t j, bool (*isMark)(char16_t), Phase& phase) const {
+    size_t end = j + 1;
+    while (end < m_text.size() && IsPlain(Unit(end), isMark))
+      ++end;
+    phase.Count(end - j);
+    return end - 1;
+  }
+
+  static bool IsPlain(char16_t c, bool (*isMark)(char16_t)) {
+    return !IsBlank(c) && !IsQuote(c) && c != u'\\' && !isMark(c);
+  }
+
   // The start of a step inside the innermost open container, which must be
   // waiting for `expected` or have just finished a child (then it waits for
   // `expected` again and a comma at i only separates). Returns the code the
@@ -241,7 +433,8 @@ class ParseRun {
   }
 
   void Pop() {
-    CloseContainer();
+    if constexpr (kBuild)
+      CloseContainer();
     m_stack.Pop();
     m_stack.SetTopState(AfterChild);
   }
@@ -250,29 +443,42 @@ class ParseRun {
     if (m_stack.Full())
       return Fail(kJsonNoMemory, at);
     JsonTreeNode* node = m_target;
-    const JsonNodeType kind = object ? JsonNodeType::Object : JsonNodeType::Array;
     if (m_stack.Empty()) {
       // A second top-level container of the same kind adds to the first.
-      if (node->type != kind) {
-        ClearNodeValue(node);
-        node->type = kind;  // its container is made when it closes
+      if constexpr (kBuild) {
+        const JsonNodeType kind = object ? JsonNodeType::Object : JsonNodeType::Array;
+        if (node->type != kind) {
+          ClearNodeValue(node);
+          node->type = kind;  // its container is made when it closes
+        }
+      } else {
+        const TopKind kind = object ? TopKind::kObject : TopKind::kArray;
+        if (m_top != kind) {
+          m_top = kind;
+          m_foundKeys = 0;
+        }
       }
     } else {
       const JsonParseStack::Entry top = m_stack.Peek();
       if (top.state != ExpectValue)
         return Fail(kJsonMisplaced, at);
-      if (top.node->type == JsonNodeType::Object && m_pendingKeyStart == kNoKey)
+      if (top.object && m_pendingKeyStart == kNoKey)
         return Fail(kJsonMisplaced, at);
-      node = MakeNode(at);
-      if (!node)
+      if (!TakeNode(at))
         return kJsonNoMemory;
-      node->type = kind;
-      if (top.node->type == JsonNodeType::Object)
-        PutKey(node, m_pendingKeyStart, m_pendingKeyLength);
-      m_children.push_back(node);
+      if constexpr (kBuild) {
+        node = NewNode(at);
+        node->type = object ? JsonNodeType::Object : JsonNodeType::Array;
+        if (top.object)
+          PutKey(node, m_pendingKeyStart, m_pendingKeyLength);
+        m_children.push_back(node);
+      } else if (top.object) {
+        NoteKey(m_pendingKeyStart, m_pendingKeyLength);
+      }
     }
-    m_stack.Push(node, object ? ExpectKey : ExpectValue);
-    m_firstChild.push_back(m_children.size());
+    m_stack.Push(node, object ? ExpectKey : ExpectValue, object);
+    if constexpr (kBuild)
+      m_firstChild.push_back(m_children.size());
     return kJsonParseOk;
   }
 
@@ -285,8 +491,13 @@ class ParseRun {
     const int32_t code = Convert(0, m_text.size(), &value);
     if (code != kJsonParseOk)
       return code;
-    MoveNodeValue(value, m_target);
-    FreeNode(value);  // the arena's last node: the arena goes when the run ends
+    if constexpr (kBuild) {
+      MoveNodeValue(value, m_target);
+      FreeNode(value);  // the arena's last node: the arena goes when the run ends
+    } else {
+      m_top = TopKind::kScalar;
+      m_foundKeys = 0;
+    }
     i = m_text.size();
     return kJsonParseOk;
   }
@@ -301,6 +512,14 @@ class ParseRun {
     size_t j = i;
     for (; j < m_text.size(); ++j) {
       const char16_t c = Unit(j);
+      if (quote && c != quote && c != u'\\') {
+        j = QuotedRunEnd(j, quote, token);
+        continue;
+      }
+      if (!quote && IsPlain(c, IsArrayMark)) {
+        j = PlainRunEnd(j, IsArrayMark, token);
+        continue;
+      }
       if (!quote && IsBlank(c)) {
         token.Blank(j);
         continue;
@@ -344,7 +563,8 @@ class ParseRun {
     const int32_t code = Convert(token.start, token.length, &value);
     if (code != kJsonParseOk)
       return code;
-    m_children.push_back(value);
+    if constexpr (kBuild)
+      m_children.push_back(value);
     if (closing)
       Pop();
     return kJsonParseOk;
@@ -365,6 +585,14 @@ class ParseRun {
     for (; j < m_text.size(); ++j) {
       const char16_t c = Unit(j);
       Phase& phase = inValue ? token : key;
+      if (quote && c != quote && c != u'\\') {
+        j = QuotedRunEnd(j, quote, phase);
+        continue;
+      }
+      if (!quote && inValue && IsPlain(c, IsObjectMark)) {
+        j = PlainRunEnd(j, IsObjectMark, token);
+        continue;
+      }
       if (!quote && IsBlank(c)) {
         phase.Blank(j);
         continue;
@@ -442,8 +670,12 @@ class ParseRun {
       return code;
     // A key given twice keeps its first place and takes the last value (when
     // the object closes).
-    PutKey(value, key.start, key.length);
-    m_children.push_back(value);
+    if constexpr (kBuild) {
+      PutKey(value, key.start, key.length);
+      m_children.push_back(value);
+    } else {
+      NoteKey(key.start, key.length);
+    }
     m_pendingKeyStart = kNoKey;
     m_pendingKeyLength = 0;
     if (closed)
@@ -467,51 +699,54 @@ class ParseRun {
       else
         token.Count(1);
     }
-    const int32_t kind = ClassifyJsonToken(Wide(0, m_text.size(), m_wideToken));
+    const int32_t kind = ClassifyToken(m_text);
     if (token.innerBlank && (kind == 1 || kind == 2))
       return Fail(kJsonBadValue, first);
     return kJsonParseOk;
   }
 
-  // Makes the node of one value token.
+  // Checks one value token and makes its node (a scan only counts it).
   int32_t Convert(size_t start, size_t length, JsonTreeNode** node) {
-    const std::u16string_view token = Wide(start, length, m_wideToken);
-    const bool quoted = !token.empty() && IsQuote(token[0]);
+    const std::basic_string_view<Char> token = m_text.substr(start, length);
+    const bool quoted = !token.empty() && IsQuote(Unit(start));
     if (quoted && (token.size() < 2 || token.back() != token[0]))
       return Fail(kJsonBadValue, start);
-    const int32_t kind = quoted ? 4 : ClassifyJsonToken(token);
+    const int32_t kind = quoted ? 4 : ClassifyToken(token);
     if (kind == 255)
       return Fail(kJsonBadValue, start);
-    JsonTreeNode* made = MakeNode(start);
-    if (!made)
+    if (!TakeNode(start))
       return kJsonNoMemory;
-    switch (kind) {
-      case 4: {
-        std::u16string_view inner = token.substr(1, token.size() - 2);
-        if (inner.find(u'\\') != std::u16string_view::npos) {
-          // Unescaped with its quotes, as a backslash before the closing
-          // quote is read with them.
-          m_scratch.assign(token);
-          UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0,
-                           (m_options & kJsonLineFeedAlone) != 0);
-          inner = std::u16string_view(m_scratch).substr(
-              1, m_scratch.size() >= 2 ? m_scratch.size() - 2 : 0);
+    if constexpr (kBuild) {
+      JsonTreeNode* made = NewNode(start);
+      switch (kind) {
+        case 4: {
+          const std::u16string_view wide = Wide(start, length, m_wideToken);
+          std::u16string_view inner = wide.substr(1, wide.size() - 2);
+          if (inner.find(u'\\') != std::u16string_view::npos) {
+            // Unescaped with its quotes, as a backslash before the closing
+            // quote is read with them.
+            m_scratch.assign(wide);
+            UnescapeJsonText(m_scratch, (m_options & kJsonDecodeUnicodeEscapes) != 0,
+                             (m_options & kJsonLineFeedAlone) != 0);
+            inner = std::u16string_view(m_scratch).substr(
+                1, m_scratch.size() >= 2 ? m_scratch.size() - 2 : 0);
+          }
+          SetParsedString(made, inner);
+          break;
         }
-        SetParsedString(made, inner);
-        break;
+        case 3:
+          made->value.b = IsWord(token, "true") ? 1 : 0;
+          made->type = JsonNodeType::Bool;
+          break;
+        case 1:
+        case 2:
+          SetParsedNumber(made, kind == 1, Wide(start, length, m_wideToken));
+          break;
+        default:
+          break;
       }
-      case 3:
-        made->value.b = token == u"true" ? 1 : 0;
-        made->type = JsonNodeType::Bool;
-        break;
-      case 1:
-      case 2:
-        SetParsedNumber(made, kind == 1, token);
-        break;
-      default:
-        break;
+      *node = made;
     }
-    *node = made;
     return kJsonParseOk;
   }
 
@@ -532,7 +767,12 @@ class ParseRun {
   JsonArena* m_arena = nullptr;           // made with the first node, held until the end
   std::vector<JsonTreeNode*> m_children;  // made, not yet linked, in order
   std::vector<size_t> m_firstChild;       // per open container: its first child
-  JsonKey m_knownKeys[kKnownKeys];        // the last key of each hash slot
+  KnownKey m_knownKeys[kKnownKeys];       // the last key of each hash slot in use
+  std::bitset<kKnownKeys> m_knownKeyInUse;
+  // A scan's findings.
+  std::span<const std::string_view> m_keys;
+  TopKind m_top = TopKind::kNone;
+  uint32_t m_foundKeys = 0;
 };
 
 }  // namespace
@@ -548,16 +788,17 @@ int32_t ParseJsonUtf16(JsonTreeNode* target, std::u16string_view text, int32_t o
     text = text.substr(0, nul);
   if (!target || text.empty())
     return kJsonNoInput;
-  ParseRun<char16_t> run(target, text, options);
+  ParseRun<char16_t, RunMode::kBuild> run(target, text, options);
   return run.Run(errorPosition);
 }
 
 bool IsAsciiJsonText(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  }
-  return true;
+  // One pass without an early exit: the replies read here are short, and the
+  // loop runs many bytes at a time.
+  unsigned char bits = 0;
+  for (const char c : text)
+    bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
 }
 
 int32_t ParseJsonAscii(JsonTreeNode* target, std::string_view text, int32_t options,
@@ -569,8 +810,36 @@ int32_t ParseJsonAscii(JsonTreeNode* target, std::string_view text, int32_t opti
   text = text.substr(0, text.find('\0'));
   if (!target || text.empty())
     return kJsonNoInput;
-  ParseRun<char> run(target, text, options);
+  ParseRun<char, RunMode::kBuild> run(target, text, options);
   return run.Run(errorPosition);
+}
+
+namespace {
+
+template <typename Char>
+JsonTopLevelScan Scan(std::basic_string_view<Char> text, int32_t options,
+                      std::span<const std::string_view> keys) {
+  JsonTopLevelScan scan;
+  text = text.substr(0, text.find(Char{0}));
+  if (text.empty())
+    return scan;
+  ParseRun<Char, RunMode::kScan> run(nullptr, text, options, keys);
+  scan.code = run.Run(&scan.errorPosition);
+  scan.object = run.TopIsObject();
+  scan.foundKeys = run.FoundKeys();
+  return scan;
+}
+
+}  // namespace
+
+JsonTopLevelScan ScanJsonUtf16(std::u16string_view text, int32_t options,
+                               std::span<const std::string_view> keys) {
+  return Scan(text, options, keys);
+}
+
+JsonTopLevelScan ScanJsonAscii(std::string_view text, int32_t options,
+                               std::span<const std::string_view> keys) {
+  return Scan(text, options, keys);
 }
 
 void UnescapeJsonText(std::u16string& text, bool decodeUnicode, bool lineFeedAlone) {
@@ -633,44 +902,9 @@ void UnescapeJsonText(std::u16string& text, bool decodeUnicode, bool lineFeedAlo
 }
 
 int32_t ClassifyJsonToken(std::u16string_view token) {
-  if (token == u"null")
-    return 0;
-  if (token == u"true" || token == u"false")
-    return 3;
-  bool fractional = false;
-  if (IsJsonNumber(token, &fractional))
-    return fractional ? 1 : 2;
-  return 255;
+  return ClassifyToken(token);
 }
 
 bool IsJsonNumber(std::u16string_view token, bool* fractional) {
-  bool first = true;
-  int points = 0;
-  int exponents = 0;
-  int signs = 0;
-  for (const char16_t c : token) {
-    if (c <= 32)
-      continue;
-    const bool digit = c >= u'0' && c <= u'9';
-    if (first) {
-      if (!digit && c != u'+' && c != u'-' && c != u'.')
-        return false;
-      points += c == u'.';
-      first = false;
-      continue;
-    }
-    if (c == u'.')
-      ++points;
-    else if (c == u'e' || c == u'E')
-      ++exponents;
-    else if (c == u'+' || c == u'-')
-      ++signs;
-    else if (!digit)
-      return false;
-  }
-  if (first || points > 1 || exponents > 1 || signs > 1)
-    return false;
-  if (fractional)
-    *fractional = points > 0 || exponents > 0 || signs > 0;
-  return true;
+  return IsNumberToken(token, fractional);
 }

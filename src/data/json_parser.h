@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,26 @@ int32_t ParseJsonUtf16(JsonTreeNode* target, std::u16string_view text, int32_t o
 bool IsAsciiJsonText(std::string_view text);
 int32_t ParseJsonAscii(JsonTreeNode* target, std::string_view text, int32_t options,
                        int32_t* errorPosition);
+
+// What a parse makes of a text's top level, found by the parser's own pass
+// without building the tree: the code and error position a parse into a
+// document's root gives (node budget and nesting bound included), whether the
+// top-level value is then an object, and which of the keys asked for (ASCII,
+// at most kMaxJsonScanKeys; more are ignored) are its members, each compared
+// with a key as the parse keeps it (escapes read as the options say). A key
+// of a nested container never counts.
+inline constexpr size_t kMaxJsonScanKeys = 32;
+struct JsonTopLevelScan {
+  int32_t code = kJsonNoInput;
+  int32_t errorPosition = 0;
+  bool object = false;     // only on success
+  uint32_t foundKeys = 0;  // bit k: keys[k] is a member of the top-level object
+};
+JsonTopLevelScan ScanJsonUtf16(std::u16string_view text, int32_t options,
+                               std::span<const std::string_view> keys);
+// ScanJsonUtf16 over a text that is all ASCII.
+JsonTopLevelScan ScanJsonAscii(std::string_view text, int32_t options,
+                               std::span<const std::string_view> keys);
 
 // Unescapes a string token or key in place: \\ \/ \" lose the backslash, \b \t
 // \r \f become the control character, \n becomes CR LF (a lone LF at the start

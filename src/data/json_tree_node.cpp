@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "data/json_arena.h"
 
@@ -573,7 +574,36 @@ void SetNodeDouble(JsonTreeNode* node, double value, std::u16string_view literal
   node->type = JsonNodeType::Double;
 }
 
+namespace {
+
+// The value of a token that is the plain decimal form of an integer of at
+// most 18 digits ("0", "-12"; never "012", "-0" or "+1"), which no reading
+// saturates; nothing for any other token, which takes the general way.
+std::optional<int64_t> ShortPlainInteger(std::u16string_view token) {
+  const bool negative = !token.empty() && token[0] == u'-';
+  const std::u16string_view digits = token.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 18 || (digits[0] == u'0' && token.size() != 1))
+    return std::nullopt;
+  int64_t value = 0;
+  for (const char16_t c : digits) {
+    if (c < u'0' || c > u'9')
+      return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 void SetParsedNumber(JsonTreeNode* node, bool fractional, std::u16string_view token) {
+  if (!fractional) {
+    if (const std::optional<int64_t> value = ShortPlainInteger(token)) {
+      node->value.i = *value;
+      node->type = JsonNodeType::Int64;
+      node->flags |= kJsonPlainIntegerLiteral;
+      return;
+    }
+  }
   if (fractional) {
     node->value.d = ReadJsonDoublePrefix(token);
     node->type = JsonNodeType::Double;

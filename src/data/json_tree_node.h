@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Type codes of a node; the public operations take and give them as int32_t.
@@ -151,7 +152,18 @@ void DropContainer(JsonTreeNode* node);
 // --- member table ---
 
 // 32-bit hash of a key: over its UTF-16LE bytes from the last to the first,
-// h = h * 31 + byte, wrapping.
+// h = h * 31 + byte, wrapping. HashJsonKeyUnits takes the key's units as
+// UTF-16 units or as bytes of an ASCII key (the same hash as the widened key).
+template <typename Unit>
+uint32_t HashJsonKeyUnits(std::basic_string_view<Unit> key) {
+  uint32_t h = 0;
+  for (size_t i = key.size(); i-- > 0;) {
+    const uint32_t unit = static_cast<std::make_unsigned_t<Unit>>(key[i]);
+    h = h * 31u + (unit >> 8);    // high byte comes last in memory
+    h = h * 31u + (unit & 0xFF);  // then the low byte
+  }
+  return h;
+}
 uint32_t HashJsonKey(std::u16string_view key);
 void InitMemberTable(JsonMemberTable& table, int32_t bucketCount);
 JsonTreeNode* FindMember(const JsonMemberTable& table, std::u16string_view key);

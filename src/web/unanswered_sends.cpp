@@ -1,5 +1,8 @@
 #include "web/unanswered_sends.h"
 
+#include <span>
+#include <string_view>
+
 #include "data/json_document.h"
 #include "foundation/waits.h"
 #include "web/service_conventions.h"
@@ -25,25 +28,28 @@ bool TaskFailedNamingNoItems(const std::string& reply) {
 
 namespace {
 
-// The reply parsed as a JSON object; false for anything else.
-bool ParseObject(const std::string& reply, JsonDocument& document) {
+// True when the reply is a JSON object (as the parse with the default options
+// reads it) that has one of the keys as a member of its own. Only asked of
+// every reply, so the reply is scanned, not made into a tree.
+bool IsObjectWithKey(const std::string& reply, std::span<const std::string_view> keys) {
   const size_t first = reply.find_first_not_of(" \t\r\n");
-  return first != std::string::npos && reply[first] == '{' && document.ParseUtf8(reply);
+  if (first == std::string::npos || reply[first] != '{')
+    return false;
+  const JsonTopLevelScan scan = JsonDocument::ScanUtf8(reply, kJsonDecodeUnicodeEscapes, keys);
+  return scan.code == kJsonParseOk && scan.object && scan.foundKeys != 0;
 }
+
+constexpr std::string_view kServiceReplyKeys[] = {"errno", "task_errno", "status", "error_code"};
+constexpr std::string_view kTaskReplyKeys[] = {"task_errno", "status"};
 
 }  // namespace
 
 bool IsServiceReply(const std::string& reply) {
-  JsonDocument document;
-  return ParseObject(reply, document) &&
-         ((document.GetType("errno") != -1) || (document.GetType("task_errno") != -1) ||
-          (document.GetType("status") != -1) || (document.GetType("error_code") != -1));
+  return IsObjectWithKey(reply, kServiceReplyKeys);
 }
 
 bool IsTaskReply(const std::string& reply) {
-  JsonDocument document;
-  return ParseObject(reply, document) &&
-         ((document.GetType("task_errno") != -1) || (document.GetType("status") != -1));
+  return IsObjectWithKey(reply, kTaskReplyKeys);
 }
 
 void ItemSends::Note(ActedCause cause) {

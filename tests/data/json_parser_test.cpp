@@ -172,6 +172,36 @@ TEST(JsonParser, TokenTypes) {
   EXPECT_EQ(ClassifyJsonToken(u"1e2e3"), 255);
 }
 
+TEST(JsonParser, IntegerTokensKeepTheirValueAndLiteral) {
+  struct Row {
+    const char* token;
+    int64_t value;
+  } rows[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"007", 7},
+      {"-12", -12},
+      {"+12", 12},
+      {"123456789012345678", 123456789012345678},
+      {"-123456789012345678", -123456789012345678},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"99999999999999999999", INT64_MAX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.token);
+    JsonDocument doc;
+    ASSERT_TRUE(doc.Parse(std::string("[") + row.token + "]"));
+    EXPECT_EQ(doc.GetType("[0]"), 2);
+    EXPECT_EQ(doc.GetInt64("[0]"), row.value);
+    EXPECT_EQ(doc.GetLiteral("[0]"), row.token);
+    EXPECT_EQ(doc.GetJsonText(""), std::string("[") + row.token + "]");
+  }
+}
+
 TEST(JsonParser, UnescapesStringsAndKeys) {
   struct Row {
     const char* name;
@@ -359,3 +389,59 @@ TEST(JsonParser, ParseIntoADetachedNodeDirectly) {
 }
 
 }  // namespace
+
+TEST(JsonParser, TheTopLevelScanGivesWhatTheParseGives) {
+  // The scan builds no tree; what it says of each text must be what the parse
+  // of the text into a document makes of its root.
+  std::string budget = "{\"errno\":[";
+  for (size_t i = 0; i < kMaxJsonParseNodes; ++i)
+    budget += i ? ",0" : "0";
+  budget += "]}";
+  const std::string_view keys[] = {"errno", "status", ""};
+  const struct Row {
+    const char* name;
+    std::string json;
+  } rows[] = {
+      {"service reply", "{\"errno\":0,\"request_id\":1}"},
+      {"key of a nested object only", "{\"a\":{\"errno\":0}}"},
+      {"key of a nested array's object", "{\"a\":[{\"status\":1}]}"},
+      {"escaped key", "{\"st\\u0061tus\":\"x\"}"},
+      {"unquoted and single-quoted keys", "{errno:1,'status':2}"},
+      {"empty key", "{\"\":1}"},
+      {"duplicate key", "{\"errno\":1,\"errno\":2}"},
+      {"second object adds its members", "{\"a\":1} {\"status\":2}"},
+      {"array after the object replaces it", "{\"errno\":1}[1]"},
+      {"object after an array", "[1]{\"status\":1}"},
+      {"text after the object", "{\"errno\":1} x"},
+      {"unclosed", "{\"errno\":1"},
+      {"bad value", "{\"errno\":x}"},
+      {"top-level array", "[{\"errno\":1}]"},
+      {"lone value", "\"errno\""},
+      {"byte order mark", "\xEF\xBB\xBF{\"errno\":1}"},
+      {"non-ASCII before the key", "{\"\xE4\xB8\xAD\":1,\"errno\":0}"},
+      {"broken UTF-8", "{\"\xFF\":1,\"status\":0}"},
+      {"513 levels", "{\"errno\":" + Nested(512, "[", "]") + "}"},
+      {"512 levels", "{\"errno\":" + Nested(511, "[", "]") + "}"},
+      {"beyond the node budget", budget},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const int32_t options : {0, 1, 2, 7}) {
+      SCOPED_TRACE(options);
+      JsonDocument doc;
+      int32_t code = 0;
+      int32_t position = 0;
+      doc.ParseUtf8(row.json, options, &code, &position);
+      const JsonTopLevelScan scan = JsonDocument::ScanUtf8(row.json, options, keys);
+      EXPECT_EQ(scan.code, code);
+      EXPECT_EQ(scan.errorPosition, position);
+      const bool object = code == kJsonParseOk && doc.GetType("") == 6;
+      EXPECT_EQ(scan.object, object);
+      for (size_t k = 0; k < std::size(keys); ++k) {
+        EXPECT_EQ((scan.foundKeys >> k) & 1,
+                  object && doc.GetMember("", std::string(keys[k])).HasNode() ? 1u : 0u)
+            << keys[k];
+      }
+    }
+  }
+}
