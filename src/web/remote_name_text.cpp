@@ -68,11 +68,11 @@ unsigned EncodedSurrogateAt(const std::string& encoded, size_t at, size_t& lengt
   return SurrogateOfBytes(bytes[0], bytes[1], bytes[2]);
 }
 
-// A plain ASCII name (IsPlainAsciiText) of printable characters: none of them
-// needs a JSON escape other than the double quote.
-bool IsPrintablePlainAscii(const std::string& text) {
+// A plain ASCII name (IsPlainAsciiText) that a JSON string holds as it is:
+// no control character and no double quote.
+bool IsJsonPlainAscii(const std::string& text) {
   return IsPlainAsciiText(text) && std::none_of(text.begin(), text.end(), [](char c) {
-           return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+           return static_cast<unsigned char>(c) < 0x20 || c == '"';
          });
 }
 
@@ -189,7 +189,7 @@ std::string EncodeRemoteQueryValue(const std::string& text) {
 }
 
 std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes) {
-  if (IsPrintablePlainAscii(text) && text.find('"') == std::string::npos) {
+  if (IsJsonPlainAscii(text)) {
     return PercentEncodedJsonText(text, curlyApostrophes);  // its own JSON-escaped UTF-8
   }
   return PercentEncodedJsonText(JsonEscapedUtf8(RemoteNameJsonUtf8(text)), curlyApostrophes);
@@ -227,12 +227,10 @@ std::string JsonEncodedNameUnits(const std::string& encoded) {
 }
 
 std::string RemoteJsonTextUnits(const std::string& text) {
-  if (IsPrintablePlainAscii(text)) {
-    std::string units;
-    units.reserve(text.size() * 2);
-    for (const char c : text) {
-      units += c;
-      units += '\0';
+  if (IsJsonPlainAscii(text)) {
+    std::string units(2 * text.size(), '\0');  // little-endian: each byte, then a zero
+    for (size_t i = 0; i < text.size(); ++i) {
+      units[2 * i] = text[i];
     }
     return units;
   }
