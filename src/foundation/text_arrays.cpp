@@ -61,21 +61,25 @@ void KeepFirstOfEach(std::vector<T>& array) {
 
 }  // namespace
 
-TextArray SplitText(std::string_view text, std::string_view separator) {
-  TextArray pieces;
+std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> pieces;
   if (separator.empty())
-    return {std::string(text)};
+    return {text};
   const int length = static_cast<int>(text.size());
   int from = 1;
   for (int hit = FindText(text, separator, from); hit >= 1 && from <= length;
        hit = FindText(text, separator, from)) {
-    pieces.emplace_back(
-        text.substr(static_cast<size_t>(from) - 1, static_cast<size_t>(hit - from)));
+    pieces.push_back(text.substr(static_cast<size_t>(from) - 1, static_cast<size_t>(hit - from)));
     from = hit + static_cast<int>(separator.size());
   }
-  pieces.emplace_back(from <= length ? text.substr(static_cast<size_t>(from) - 1)
-                                     : std::string_view());
+  pieces.push_back(from <= length ? text.substr(static_cast<size_t>(from) - 1)
+                                  : std::string_view());
   return pieces;
+}
+
+TextArray SplitText(std::string_view text, std::string_view separator) {
+  const std::vector<std::string_view> views = SplitTextViews(text, separator);
+  return TextArray(views.begin(), views.end());
 }
 
 int SplitIntoCharacters(std::string_view text, TextArray& characters) {

@@ -26,6 +26,9 @@ int SplitIntoCharacters(std::string_view text, TextArray& characters);
 // pieces. An empty separator gives the whole text as the one piece.
 TextArray SplitText(std::string_view text, std::string_view separator);
 
+// SplitText's pieces as views into `text`, which must outlive them.
+std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view separator);
+
 // Keeps the first of every group of equal items and joins the kept items with
 // `separator`. With `splitBySeparator` the items are the pieces between
 // separators (empty pieces count; an empty rest after the last separator does

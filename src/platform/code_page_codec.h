@@ -11,7 +11,9 @@
 //   to code page 936.
 // - Thread-safe: each thread keeps its own converter state.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,26 @@ constexpr char16_t FoldAsciiToLower(char16_t unit) {
 // followed by a byte, else 1.
 inline size_t Cp936CharLength(std::string_view text, size_t i) {
   return IsCp936LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The first offset from `from` up to `to` that holds a byte of 0x80 or above,
+// `to` when there is none. An ASCII byte is never a lead byte, so a character
+// walk from a character start crosses such a run one byte at a time, and every
+// offset inside it starts a character: a walk can jump to the returned offset.
+inline size_t Cp936AsciiRunEnd(std::string_view text, size_t from, size_t to) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  while (from + 8 <= to) {
+    uint64_t block = 0;
+    std::memcpy(&block, text.data() + from, sizeof block);
+    if ((block & kHighBits) != 0) {
+      break;
+    }
+    from += 8;
+  }
+  while (from < to && static_cast<unsigned char>(text[from]) < 0x80) {
+    ++from;
+  }
+  return from;
 }
 
 // The byte length of the character the converter decodes at `text[i]`: 2 for

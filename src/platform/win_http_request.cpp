@@ -10,18 +10,18 @@
 
 namespace {
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
+bool EqualsNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return lower(x) == lower(y);
   });
 }
 
-std::string WithoutLineEnd(const char* data, size_t length) {
+std::string_view WithoutLineEnd(const char* data, size_t length) {
   while (length > 0 && (data[length - 1] == '\r' || data[length - 1] == '\n')) {
     --length;
   }
-  return std::string(data, length);
+  return std::string_view(data, length);
 }
 
 }  // namespace
@@ -124,8 +124,8 @@ size_t WinHttpRequest::OnHeader(char* data, size_t size, size_t count, void* sel
   auto* request = static_cast<WinHttpRequest*>(self);
   size_t length = size * count;
   try {
-    std::string line = WithoutLineEnd(data, length);
-    if (line.rfind("HTTP/", 0) == 0) {
+    const std::string_view line = WithoutLineEnd(data, length);
+    if (line.substr(0, 5) == "HTTP/") {
       // A new reply begins (a redirect or an interim reply came before it):
       // only the final reply's headers are kept.
       request->m_headers.clear();
@@ -203,45 +203,61 @@ bool WinHttpRequest::ApplyBody(const std::string& body) {
   return ok;
 }
 
+void WinHttpRequest::HeaderList::Add(std::string_view line) {
+  m_lineStarts.push_back(m_text.size());
+  m_text.append(line.substr(0, line.find('\0')));
+  m_text.push_back('\0');
+}
+
+curl_slist* WinHttpRequest::HeaderList::Linked() {
+  m_nodes.clear();
+  m_nodes.reserve(m_lineStarts.size());
+  for (const size_t start : m_lineStarts) {
+    m_nodes.push_back(curl_slist{m_text.data() + start, nullptr});
+  }
+  for (size_t i = 0; i + 1 < m_nodes.size(); ++i) {
+    m_nodes[i].next = &m_nodes[i + 1];
+  }
+  return m_nodes.empty() ? nullptr : m_nodes.data();
+}
+
 bool WinHttpRequest::ApplyHeaders(size_t bodyBytes, HeaderLists& lists) {
   bool sendsBody = m_verb != "GET" && m_verb != "HEAD";
   sendsBody = sendsBody || (m_verb == "GET" && bodyBytes > 0);
   bool ok = true;
-  auto append = [&ok](curl_slist*& list, const std::string& line) {
-    curl_slist* grown = ok ? curl_slist_append(list, line.c_str()) : nullptr;
-    ok = grown != nullptr;
-    list = ok ? grown : list;
-  };
-  auto asked = [this](const char* name) {
+  auto asked = [this](std::string_view name) {
     return std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
                        [name](const auto& header) { return EqualsNoCase(header.first, name); });
   };
+  std::string line;
   for (const auto& [name, value] : m_requestHeaders) {
-    std::string line = name + ": " + value;
+    line.assign(name).append(": ");
     if (EqualsNoCase(name, "Content-Length")) {
-      line = name + ": " + std::to_string(bodyBytes);  // the length sent is always the true one
+      line += std::to_string(bodyBytes);  // the length sent is always the true one
     } else if (EqualsNoCase(name, "Accept-Encoding")) {
-      std::string codings = FilterAcceptEncoding(value);
-      line = name + ": " + codings;
+      const std::string codings = FilterAcceptEncoding(value);
+      line += codings;
       ok = ok && curl_easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, codings.c_str()) == CURLE_OK;
-    } else if (EqualsNoCase(name.substr(0, 6), "Proxy-")) {
+    } else if (EqualsNoCase(std::string_view(name).substr(0, 6), "Proxy-")) {
       // Proxy credentials go to the proxy only, never to the server.
       if (!m_proxy.empty()) {
-        append(lists.proxy, line);
+        lists.proxy.Add(line += value);
       }
       continue;
+    } else {
+      line += value;
     }
-    append(lists.server, line);
+    lists.server.Add(line);
   }
   // libcurl adds headers of its own that the request did not ask for; these
   // lines without a value switch them off.
-  for (const char* name : {"Expect", "Accept", "Content-Type"}) {
-    if (!asked(name) && (sendsBody || std::string(name) != "Content-Type")) {
-      append(lists.server, std::string(name) + ":");
+  for (const std::string_view name : {"Expect", "Accept", "Content-Type"}) {
+    if (!asked(name) && (sendsBody || name != "Content-Type")) {
+      lists.server.Add(line.assign(name).append(":"));
     }
   }
-  ok = ok && curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, lists.server) == CURLE_OK;
-  ok = ok && curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, lists.proxy) == CURLE_OK;
+  ok = ok && curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, lists.server.Linked()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(m_handle, CURLOPT_PROXYHEADER, lists.proxy.Linked()) == CURLE_OK;
   return ok;
 }
 
@@ -257,7 +273,7 @@ bool WinHttpRequest::RedirectNotFollowed() const {
     size_t end = m_headers.find("\r\n", start);
     end = end == std::string::npos ? m_headers.size() : end;
     const std::string line = m_headers.substr(start, end - start);
-    if (line.size() > 9 && EqualsNoCase(line.substr(0, 9), "Location:")) {
+    if (line.size() > 9 && EqualsNoCase(std::string_view(line).substr(0, 9), "Location:")) {
       std::string target = line.substr(9);
       target.erase(0, target.find_first_not_of(' '));
       return target.find("://") != std::string::npos &&

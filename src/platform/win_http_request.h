@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -107,17 +108,25 @@ class WinHttpRequest {
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-  // The header lists of one send, freed when it ends.
+  // The header lines of one send and the lists libcurl reads, kept until the
+  // send ends. A list's nodes point into its text, which holds each line with
+  // a NUL after it, so building a list allocates a few times, not twice per
+  // line.
+  class HeaderList {
+   public:
+    // Adds a line as libcurl would copy it: up to its first NUL.
+    void Add(std::string_view line);
+    // The list, linked anew over the lines added so far; null when none.
+    curl_slist* Linked();
+
+   private:
+    std::string m_text;
+    std::vector<size_t> m_lineStarts;
+    std::vector<curl_slist> m_nodes;
+  };
   struct HeaderLists {
-    curl_slist* server = nullptr;
-    curl_slist* proxy = nullptr;
-    HeaderLists() = default;
-    HeaderLists(const HeaderLists&) = delete;
-    HeaderLists& operator=(const HeaderLists&) = delete;
-    ~HeaderLists() {
-      curl_slist_free_all(server);
-      curl_slist_free_all(proxy);
-    }
+    HeaderList server;
+    HeaderList proxy;
   };
   [[nodiscard]] bool ApplyOptions(const std::string& body, HeaderLists& lists);
   [[nodiscard]] bool ApplyBody(const std::string& body);

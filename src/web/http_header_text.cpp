@@ -14,21 +14,6 @@ void TidyCookieVariable(std::string& text) {
   }
 }
 
-std::string CapitalizeHeaderName(const std::string& name) {
-  std::string rebuilt;
-  size_t pos = 0;
-  while (true) {
-    size_t dash = name.find('-', pos);
-    rebuilt +=
-        CapitalizeHeaderWord(name.substr(pos, dash == std::string::npos ? dash : dash - pos));
-    if (dash == std::string::npos) {
-      return rebuilt;
-    }
-    rebuilt += '-';
-    pos = dash + 1;
-  }
-}
-
 }  // namespace
 
 std::string CapitalizeHeaderWord(const std::string& word) {
@@ -40,24 +25,39 @@ std::string CapitalizeHeaderWord(const std::string& word) {
 }
 
 std::string NormalizeHeaderLines(const std::string& headerText) {
-  std::vector<std::string> lines;
-  for (const std::string& line : SplitItems(headerText, "\r\n")) {
-    size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      lines.push_back(CapitalizeHeaderName(line.substr(0, colon)) + line.substr(colon));
+  std::string normalized;
+  normalized.reserve(headerText.size());
+  bool first = true;
+  for (const std::string_view line : SplitItemViews(headerText, "\r\n")) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      continue;
+    }
+    if (!first) {
+      normalized += "\r\n";
+    }
+    first = false;
+    // Each "-"-separated word of the name begins with an upper-case letter.
+    const size_t nameStart = normalized.size();
+    normalized.append(line);
+    for (size_t i = nameStart; i < nameStart + colon; ++i) {
+      char& c = normalized[i];
+      if ((i == nameStart || normalized[i - 1] == '-') && c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
     }
   }
-  return JoinText(lines, "\r\n");
+  return normalized;
 }
 
-std::string GetHeaderName(const std::string& line) {
+std::string GetHeaderName(std::string_view line) {
   size_t colon = line.find(':');
-  return colon == std::string::npos ? std::string() : TrimBlanks(line.substr(0, colon));
+  return colon == std::string_view::npos ? std::string() : TrimBlanks(line.substr(0, colon));
 }
 
-std::string GetHeaderValue(const std::string& line) {
+std::string GetHeaderValue(std::string_view line) {
   size_t colon = line.find(':');
-  return colon == std::string::npos ? std::string() : TrimBlanks(line.substr(colon + 1));
+  return colon == std::string_view::npos ? std::string() : TrimBlanks(line.substr(colon + 1));
 }
 
 std::string GetCookieName(const std::string& pair) {

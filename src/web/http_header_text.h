@@ -3,6 +3,7 @@
 // are code page 936; "trimmed" removes ASCII and full-width blanks at both ends.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Rebuilds header lines joined by CRLF: lines without ":" are dropped, each
@@ -15,8 +16,8 @@ std::string CapitalizeHeaderWord(const std::string& word);
 
 // The trimmed text before / after the first ":" of a header line; empty when
 // the line has no ":".
-std::string GetHeaderName(const std::string& line);
-std::string GetHeaderValue(const std::string& line);
+std::string GetHeaderName(std::string_view line);
+std::string GetHeaderValue(std::string_view line);
 
 // The trimmed text before the first "=" of a cookie pair (the whole pair,
 // trimmed, when it has none).

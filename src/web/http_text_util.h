@@ -22,6 +22,8 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from = 
 // SplitText (foundation/text_arrays.h) without its empty last piece: an empty
 // text gives no items; a separator at the very end gives no empty last item.
 std::vector<std::string> SplitItems(std::string_view text, std::string_view separator);
+// The same items as views into `text`, which must outlive them.
+std::vector<std::string_view> SplitItemViews(std::string_view text, std::string_view separator);
 
 // Joins items with the separator.
 std::string JoinText(const std::vector<std::string>& items, std::string_view separator);

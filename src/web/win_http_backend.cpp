@@ -24,7 +24,7 @@ void RemoveCookiePrefixes(std::string& cookies) {
   }
 }
 
-void SetHeaderLine(WinHttpRequest& request, const std::string& line) {
+void SetHeaderLine(WinHttpRequest& request, std::string_view line) {
   request.SetRequestHeader(GetHeaderName(line), GetHeaderValue(line));
 }
 
@@ -33,7 +33,7 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
     SetHeaderLine(request, headerText);
     return;
   }
-  for (const std::string& line : SplitItems(headerText, "\r\n")) {
+  for (const std::string_view line : SplitItemViews(headerText, "\r\n")) {
     if (line.empty()) {
       continue;
     }
@@ -51,39 +51,37 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
 
 std::string CompleteWinHttpHeaders(const std::string& headerText, const std::string& url,
                                    int method) {
-  struct Completion {
-    const char* tested;
-    std::string line;
-  };
-  const Completion rows[] = {
-      {"Accept:", "Accept: */*"},
-      {"Referer:", "Referer: " + url},
-      {"Accept-Language:", "Accept-Language: zh-cn"},
-      {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"},
-      {"Content-Type:",
-       method == kHttpPost ? "Content-Type: application/x-www-form-urlencoded" : ""},
-  };
+  // Each line is tested against the text as completed so far.
   std::string text = headerText;
-  for (const Completion& row : rows) {
-    if (!row.line.empty() && FindNoCase(text, row.tested) == std::string::npos) {
-      text += "\r\n" + row.line;
+  auto complete = [&text](std::string_view tested, std::string_view line,
+                          std::string_view tail = {}) {
+    if (FindNoCase(text, tested) == std::string::npos) {
+      text.append("\r\n").append(line).append(tail);
     }
+  };
+  complete("Accept:", "Accept: */*");
+  complete("Referer:", "Referer: ", url);
+  complete("Accept-Language:", "Accept-Language: zh-cn");
+  complete("User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  if (method == kHttpPost) {
+    complete("Content-Type:", "Content-Type: application/x-www-form-urlencoded");
   }
   return text;
 }
 
 std::string ExtractSetCookiePairs(const std::string& receivedHeaders) {
   std::string pairs;
-  for (const std::string& line : SplitItems(receivedHeaders, "\r\n")) {
+  for (const std::string_view line : SplitItemViews(receivedHeaders, "\r\n")) {
     size_t nameEnd = line.find(": ");
-    if (nameEnd == std::string::npos || line.compare(0, nameEnd, "Set-Cookie") != 0) {
+    if (nameEnd == std::string_view::npos || line.substr(0, nameEnd) != "Set-Cookie") {
       continue;
     }
     std::string pair;
-    if (line.find(';') != std::string::npos) {
+    if (line.find(';') != std::string_view::npos) {
       size_t start = line.find("Set-Cookie:") + 11;
       size_t end = line.find(';', start);
-      pair = end == std::string::npos ? std::string() : line.substr(start, end - start);
+      pair = end == std::string_view::npos ? std::string()
+                                           : std::string(line.substr(start, end - start));
     } else {
       pair = line;
       for (size_t pos = FindNoCase(pair, "Set-Cookie:"); pos != std::string::npos;
