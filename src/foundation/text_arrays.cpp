@@ -62,9 +62,10 @@ void KeepFirstOfEach(std::vector<T>& array) {
 }  // namespace
 
 std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
   if (separator.empty())
     return {text};
+  std::vector<std::string_view> pieces;
+  pieces.reserve(16);  // a header block's lines without growing
   const int length = static_cast<int>(text.size());
   int from = 1;
   for (int hit = FindText(text, separator, from); hit >= 1 && from <= length;

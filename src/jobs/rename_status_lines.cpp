@@ -1,5 +1,8 @@
 #include "jobs/rename_status_lines.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "web/rename_counters.h"
 #include "web/result_log.h"
 
@@ -9,11 +12,27 @@ std::string Number(const std::atomic<int>& counter) {
   return std::to_string(counter.load());
 }
 
+// Appends `label` and the counter's value: the lines are built once per entry,
+// so without a text per piece.
+void AppendCount(std::string& line, std::string_view label, const std::atomic<int>& counter) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, counter.load()).ptr;
+  line.append(label).append(digits, static_cast<size_t>(end - digits));
+}
+
 // The part both lines end with.
+void AppendCountersTail(std::string& line) {
+  AppendCount(line, "   频繁/等待数：", g_waitCount);
+  AppendCount(line, "   跳过不修改数：", g_skippedCount);
+  AppendCount(line, "   删除成功：", g_deletedCount);
+  AppendCount(line, "   删除失败：", g_deleteFailedCount);
+  line += UnknownStateText("   ");
+}
+
 std::string CountersTail() {
-  return "   频繁/等待数：" + Number(g_waitCount) + "   跳过不修改数：" + Number(g_skippedCount) +
-         "   删除成功：" + Number(g_deletedCount) + "   删除失败：" + Number(g_deleteFailedCount) +
-         UnknownStateText("   ");
+  std::string tail;
+  AppendCountersTail(tail);
+  return tail;
 }
 
 // `label` + the count + "（见err.txt）" after `separator` when the count is
@@ -26,21 +45,30 @@ std::string FolderCountText(const char* separator, const char* label,
 }
 
 // The progress lines after "处理进度：" and the processed count.
-std::string ProgressCounts() {
-  return "  修改成功数：" + Number(g_renamedCount) + "   修改失败/同名数：" +
-         Number(g_renameFailedCount) + "   修改无变化数：" + Number(g_unchangedCount) +
-         CountersTail();
+void AppendProgressCounts(std::string& line) {
+  AppendCount(line, "  修改成功数：", g_renamedCount);
+  AppendCount(line, "   修改失败/同名数：", g_renameFailedCount);
+  AppendCount(line, "   修改无变化数：", g_unchangedCount);
+  AppendCountersTail(line);
 }
 
 }  // namespace
 
 std::string TraversalProgressLine() {
-  return "处理进度：" + Number(g_processedCount) + ProgressCounts();
+  std::string line;
+  line.reserve(256);
+  AppendCount(line, "处理进度：", g_processedCount);
+  AppendProgressCounts(line);
+  return line;
 }
 
 std::string CollectedProgressLine() {
-  return "处理进度：" + Number(g_processedCount) + "/" + Number(g_collectedTotal) +
-         ProgressCounts();
+  std::string line;
+  line.reserve(256);
+  AppendCount(line, "处理进度：", g_processedCount);
+  AppendCount(line, "/", g_collectedTotal);
+  AppendProgressCounts(line);
+  return line;
 }
 
 std::string PerItemSummaryLine() {

@@ -147,6 +147,10 @@ std::string EncodeUtf8(std::u16string_view in) {
 }
 
 std::u16string DecodeCp936(std::string_view in) {
+  // ASCII bytes are the same characters in code page 936: most names and
+  // every request address need no converter.
+  if (Cp936AsciiRunEnd(in, 0, in.size()) == in.size())
+    return std::u16string(in.begin(), in.end());
   std::u16string out;
   const IconvHandle& cd = Cp936Decoder();
   if (!cd.Valid()) {
@@ -184,6 +188,8 @@ std::u16string DecodeCp936(std::string_view in) {
 }
 
 std::string EncodeCp936(std::u16string_view in) {
+  if (std::all_of(in.begin(), in.end(), [](char16_t u) { return u < 0x80; }))
+    return std::string(in.begin(), in.end());
   std::string out;
   const IconvHandle& cd = Cp936Encoder();
   if (!cd.Valid()) {
@@ -247,10 +253,8 @@ std::u16string DecodeCesu8ToUtf16(std::string_view bytes) {
 
 std::string Cp936ToUtf8(std::string_view text) {
   // ASCII is the same in both; request addresses and header lines mostly are.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (Cp936AsciiRunEnd(text, 0, text.size()) == text.size())
     return std::string(text);
-  }
   return EncodeUtf8(DecodeCp936(text));
 }
 

@@ -59,6 +59,7 @@ bool WinHttpRequest::Open(const std::string& verb, const std::string& url, bool 
   m_verb = verb;
   m_url = Cp936ToUtf8(url);
   m_requestHeaders.clear();
+  m_requestHeaders.reserve(16);
   m_followRedirects = true;
   ClearReply();
   return true;
@@ -204,6 +205,10 @@ bool WinHttpRequest::ApplyBody(const std::string& body) {
 }
 
 void WinHttpRequest::HeaderList::Add(std::string_view line) {
+  if (m_lineStarts.empty()) {
+    m_text.reserve(1024);  // a request's lines without growing
+    m_lineStarts.reserve(16);
+  }
   m_lineStarts.push_back(m_text.size());
   m_text.append(line.substr(0, line.find('\0')));
   m_text.push_back('\0');

@@ -433,7 +433,7 @@ size_t CurlHttpClient::OnUpload(char* buffer, size_t size, size_t count, void* s
 }
 
 bool PrepareCurlClient(CurlHttpClient& client) {
-  client.SetExtraCaFile(GetServiceConfig().caFile);
+  client.SetExtraCaFile(CurrentServiceConfig().caFile);
   bool ok = client.OpenOnKeptHandle();
   ok = client.SetAcceptEncoding(true) && ok;
   client.SetAutoCookies(true);

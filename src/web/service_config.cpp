@@ -1,5 +1,7 @@
 #include "web/service_config.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -8,6 +10,8 @@ namespace {
 std::mutex s_mutex;
 bool s_loaded = false;
 ServiceConfig s_config;
+// Counts the loads; a thread's copy is current while it has the same count.
+std::atomic<uint64_t> s_loads{0};
 
 void Override(std::string& setting, const char* variable) {
   const char* value = std::getenv(variable);
@@ -25,6 +29,7 @@ void LoadLocked() {
   Override(config.caFile, "QUILLMERE_CA_FILE");
   s_config = config;
   s_loaded = true;
+  s_loads.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -52,4 +57,18 @@ ServiceConfig GetServiceConfig() {
     LoadLocked();
   }
   return s_config;
+}
+
+const ServiceConfig& CurrentServiceConfig() {
+  thread_local uint64_t t_loads = 0;
+  thread_local ServiceConfig t_config;
+  if (t_loads == 0 || t_loads != s_loads.load(std::memory_order_acquire)) {
+    std::lock_guard lock(s_mutex);
+    if (!s_loaded) {
+      LoadLocked();
+    }
+    t_config = s_config;
+    t_loads = s_loads.load(std::memory_order_relaxed);
+  }
+  return t_config;
 }

@@ -30,3 +30,8 @@ void LoadServiceConfig();
 
 // A copy of the current configuration; loads it on first use.
 ServiceConfig GetServiceConfig();
+
+// The same as this thread's own copy, taken again only after a load changed
+// it: for the request path, which reads it for every request. The reference
+// holds until the thread's next call.
+const ServiceConfig& CurrentServiceConfig();

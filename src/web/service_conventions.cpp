@@ -7,11 +7,14 @@
 #include "web/service_config.h"
 
 std::string ServiceUrl(std::string_view pathAndQuery) {
-  return "https://" + GetServiceConfig().webHost + std::string(pathAndQuery);
+  const std::string& host = CurrentServiceConfig().webHost;
+  std::string url;
+  url.reserve(8 + host.size() + pathAndQuery.size());
+  return url.append("https://").append(host).append(pathAndQuery);
 }
 
 std::string RequestHeaderTemplate() {
-  const std::string host = GetServiceConfig().webHost;
+  const std::string& host = CurrentServiceConfig().webHost;
   return "Accept: application/json, text/javascript, */*; q=0.01\r\n"
          "Accept-Encoding: deflate, br\r\n"
          "Accept-Language: zh-CN,zh;q=0.9\r\n"
@@ -40,8 +43,16 @@ std::string RequestHeaderTemplate() {
 }
 
 std::string FillRequestHeaderTemplate(std::size_t bodyBytes) {
-  std::string text = RequestHeaderTemplate();
-  const std::string placeholder = kContentLengthPlaceholder;
+  // The template changes only with the host: each thread keeps the last one.
+  thread_local std::string t_host;
+  thread_local std::string t_template;
+  const std::string& host = CurrentServiceConfig().webHost;
+  if (t_template.empty() || t_host != host) {
+    t_template = RequestHeaderTemplate();
+    t_host = host;
+  }
+  std::string text = t_template;
+  const std::string_view placeholder = kContentLengthPlaceholder;
   const size_t at = text.find(placeholder);
   text.replace(at, placeholder.size(), std::to_string(bodyBytes));
   return text;

@@ -104,7 +104,7 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
     own = std::make_unique<WinHttpRequest>();
     request = own.get();
   }
-  request->SetExtraCaFile(GetServiceConfig().caFile);
+  request->SetExtraCaFile(CurrentServiceConfig().caFile);
   request->SetStopFlag(args.stopFlag);
   if (std::optional<long> ms = HttpTimeoutMs(args.timeoutSeconds)) {
     request->SetTimeouts(*ms, *ms, *ms, *ms);

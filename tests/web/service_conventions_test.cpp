@@ -56,6 +56,20 @@ TEST_F(ServiceConventionsTest, HeaderTemplateCarriesTheBodyLengthInBytes) {
   EXPECT_THAT(RequestHeaderTemplate(), ::testing::HasSubstr("\r\nContent-Length: 长度\r\n"));
 }
 
+// The request path keeps the settings and the header block per thread: a new
+// host loaded between two requests must reach the next one.
+TEST_F(ServiceConventionsTest, ANewHostReachesTheNextRequestOfTheSameThread) {
+  EXPECT_EQ(ServiceUrl("/api/list"), "https://pan.example:8443/api/list");
+  EXPECT_THAT(FillRequestHeaderTemplate(1), ::testing::HasSubstr("\r\nHost: pan.example:8443\r\n"));
+  setenv("QUILLMERE_WEB_HOST", "other.example", 1);
+  LoadServiceConfig();
+  EXPECT_EQ(CurrentServiceConfig().webHost, "other.example");
+  EXPECT_EQ(ServiceUrl("/api/list"), "https://other.example/api/list");
+  const std::string block = FillRequestHeaderTemplate(1);
+  EXPECT_THAT(block, ::testing::HasSubstr("\r\nHost: other.example\r\n"));
+  EXPECT_THAT(block, ::testing::Not(::testing::HasSubstr("pan.example")));
+}
+
 TEST_F(ServiceConventionsTest, LogIdIsTheBase64OfTheBaiduIdCookie) {
   struct Row {
     const char* name;
