@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/file_system_path.h"
@@ -96,11 +97,13 @@ ResolvedFolder& Resolved() {
 }  // namespace
 
 std::string RunDirectoryFileSystemPath() {
-  const std::string home = Environment("QUILLMERE_HOME");
+  // Compared where it stands: the run directory is asked for at every result log entry.
+  const char* value = std::getenv("QUILLMERE_HOME");
+  const std::string_view home = value != nullptr ? value : "";
   ResolvedFolder& folder = Resolved();
   std::lock_guard lock(folder.mutex);
   if (!folder.resolved || folder.home != home) {
-    folder.utf8 = ResolveFolder(home);
+    folder.utf8 = ResolveFolder(std::string(home));
     folder.home = home;
     folder.resolved = true;
     SetExactFolderPrefix(folder.utf8);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/json_document.h"
+#include "data/json_node.h"
 #include "foundation/message_box.h"
 #include "foundation/shared_locks.h"
 #include "foundation/text_encodings.h"
@@ -122,10 +123,9 @@ std::vector<ListedEntry> FolderTraversal::ListAllPages(bool& stopped) const {
     ParseListingReply(document, reply);
     const int count = document.GetCount("list");
     for (int i = 0; i < count; ++i) {
-      const std::string prefix = "list[" + std::to_string(i) + "].";
-      entries.push_back({document.GetText(prefix + "server_filename"),
-                         document.GetText(prefix + "fs_id"), document.GetText(prefix + "path"),
-                         document.GetText(prefix + "isdir") == "1"});
+      const JsonNode listed = document.GetElement("list", i);
+      entries.push_back({listed.GetText("server_filename"), listed.GetText("fs_id"),
+                         listed.GetText("path"), listed.GetText("isdir") == "1"});
     }
     PumpMessages();
     if (count < kTraversalPageSize) {
@@ -214,7 +214,7 @@ bool NeedsEscapedForm(const std::string& decodedPath) {
 }
 
 std::string DecodeListedText(const std::string& listed) {
-  return Utf16ToText(DecodeUnicodeEscapes(listed));
+  return IsPlainAsciiText(listed) ? listed : Utf16ToText(DecodeUnicodeEscapes(listed));
 }
 
 void ProcessRemoteFolder(const AccountSession& session, const std::string& folderPath) {

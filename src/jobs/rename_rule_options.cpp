@@ -5,24 +5,29 @@
 #include "platform/control_store.h"
 
 RenameRuleOptions ReadRenameRuleOptions(const ControlStore& store) {
+  // A rule's edit box is read only while its box is checked: the rules read
+  // no text of a rule that is off, and the options are read for every name.
+  const auto textIfOn = [&store](bool on, const char* edit) {
+    return on ? store.Text(edit) : std::string();
+  };
   RenameRuleOptions o;
   o.excludeOn = store.Checked(kExcludeRuleBox);
-  o.excludeKeywords = store.Text(kExcludeKeywordsEdit);
+  o.excludeKeywords = textIfOn(o.excludeOn, kExcludeKeywordsEdit);
   o.includeOn = store.Checked(kIncludeRuleBox);
-  o.includeKeywords = store.Text(kIncludeKeywordsEdit);
+  o.includeKeywords = textIfOn(o.includeOn, kIncludeKeywordsEdit);
   o.replaceOn = store.Checked(kReplaceRuleBox);
   o.prefixOn = store.Checked(kPrefixRuleBox);
-  o.prefix = store.Text(kPrefixEdit);
+  o.prefix = textIfOn(o.prefixOn, kPrefixEdit);
   o.numberPrefixOn = store.Checked(kNumberPrefixRuleBox);
-  o.numberPrefixStart = store.Text(kNumberPrefixEdit);
+  o.numberPrefixStart = textIfOn(o.numberPrefixOn, kNumberPrefixEdit);
   o.suffixOn = store.Checked(kSuffixRuleBox);
-  o.suffix = store.Text(kSuffixEdit);
+  o.suffix = textIfOn(o.suffixOn, kSuffixEdit);
   o.newExtensionOn = store.Checked(kNewExtensionRuleBox);
-  o.newExtension = store.Text(kNewExtensionEdit);
+  o.newExtension = textIfOn(o.newExtensionOn, kNewExtensionEdit);
   o.chineseDeletionOn = store.Checked(kChineseDeletionRuleBox);
-  o.chineseDeletionCount = store.Text(kChineseDeletionCountEdit);
+  o.chineseDeletionCount = textIfOn(o.chineseDeletionOn, kChineseDeletionCountEdit);
   o.regexDeletionOn = store.Checked(kRegexDeletionRuleBox);
-  o.regexPattern = store.Text(kRegexDeletionEdit);
+  o.regexPattern = textIfOn(o.regexDeletionOn, kRegexDeletionEdit);
   return o;
 }
 

@@ -48,7 +48,8 @@ struct RenameRuleOptions {
   std::string regexPattern;
 };
 
-// The options as the store holds them now. Any thread.
+// The options as the store holds them now; the text of a rule whose box is
+// not checked is left empty (no rule reads it). Any thread.
 RenameRuleOptions ReadRenameRuleOptions(const ControlStore& store);
 
 // The integer value of an edit box text: the decimal number it begins with

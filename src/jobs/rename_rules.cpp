@@ -224,8 +224,13 @@ std::string ApplyRenameRules(const RenameRuleOptions& options, const RenameRuleS
   if (!ApplyChangingRules(chars, options, sources, restart, folderFlag == 1, readyPrefix, form,
                           problem))
     return name;
-  const std::string joined = JoinName(chars);
-  return joined == name ? name : JoinName(chars, true);
+  std::string joined = JoinName(chars);
+  if (joined == name)
+    return name;
+  // Only a backslash before "u" is written otherwise in the escaped form.
+  if (joined.find('\\') == std::string::npos)
+    return joined;
+  return JoinName(chars, true);
 }
 
 std::string BuildNewName(const std::string& name, int firstRestart, int secondRestart,

@@ -1,5 +1,7 @@
 #include "web/remote_name_text.h"
 
+#include <algorithm>
+
 #include "data/json_document.h"
 #include "data/json_parser.h"
 #include "foundation/hex_digit.h"
@@ -66,6 +68,41 @@ unsigned EncodedSurrogateAt(const std::string& encoded, size_t at, size_t& lengt
   return SurrogateOfBytes(bytes[0], bytes[1], bytes[2]);
 }
 
+// A plain ASCII name (IsPlainAsciiText) that a JSON string holds as it is:
+// no control character and no double quote.
+bool IsJsonPlainAscii(const std::string& text) {
+  return IsPlainAsciiText(text) && std::none_of(text.begin(), text.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x20 || c == '"';
+         });
+}
+
+// The bytes of a JSON-escaped name percent-encoded once as PercentEncodeBytes
+// encodes, the space as "%20" and, when `curlyApostrophes`, the apostrophe as
+// U+2019; a zero byte, which no escaped name holds, is left out as there.
+std::string PercentEncodedJsonText(const std::string& escaped, bool curlyApostrophes) {
+  std::string out;
+  out.reserve(escaped.size() * 3);
+  for (const char ch : escaped) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) {
+      continue;
+    }
+    if (c == '\'' && curlyApostrophes) {
+      out += kCurlyApostrophe;
+    } else if ((c >= 0x27 && c <= 0x2A) || c == '-' || c == '.' || c == '_' ||
+               (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      out += ch;
+    } else if (c == ' ') {
+      out += "%20";
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string JsonEscapedUtf8(const std::string& utf8) {
@@ -110,15 +147,28 @@ std::string JsonEscapeEncodedText(const std::string& encoded) {
   return out;
 }
 
+bool IsPlainAsciiText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != 0 && byte < 0x80 && byte != '\\';
+  });
+}
+
 bool IsUnicodeNotation(const std::string& text) {
   return FindText(text, "\\u") != -1;
 }
 
 std::string RemoteNameUtf8(const std::string& text) {
+  if (IsPlainAsciiText(text)) {
+    return text;
+  }
   return IsUnicodeNotation(text) ? Utf16ToUtf8(DecodeUnicodeEscapes(text)) : TextToUtf8(text);
 }
 
 std::string RemoteNameJsonUtf8(const std::string& text) {
+  if (IsPlainAsciiText(text)) {
+    return text;
+  }
   return Utf16ToUtf8KeepingSurrogates(RemoteNameUtf16(text));
 }
 
@@ -139,9 +189,10 @@ std::string EncodeRemoteQueryValue(const std::string& text) {
 }
 
 std::string EncodeRemoteJsonText(const std::string& text, bool curlyApostrophes) {
-  std::string encoded = ReplaceAllText(
-      PercentEncodeBytes(JsonEscapedUtf8(RemoteNameJsonUtf8(text)), true), "+", "%20");
-  return curlyApostrophes ? ReplaceAllText(encoded, "'", kCurlyApostrophe) : encoded;
+  if (IsJsonPlainAscii(text)) {
+    return PercentEncodedJsonText(text, curlyApostrophes);  // its own JSON-escaped UTF-8
+  }
+  return PercentEncodedJsonText(JsonEscapedUtf8(RemoteNameJsonUtf8(text)), curlyApostrophes);
 }
 
 std::string JsonTextOfRemoteName(const std::string& text) {
@@ -173,6 +224,17 @@ std::string JsonEncodedNameUnits(const std::string& encoded) {
     return JsonTextUnits(document, "[0]");
   }
   return CutUtf16AtNul(Utf8TextToUtf16(json));
+}
+
+std::string RemoteJsonTextUnits(const std::string& text) {
+  if (IsJsonPlainAscii(text)) {
+    std::string units(2 * text.size(), '\0');  // little-endian: each byte, then a zero
+    for (size_t i = 0; i < text.size(); ++i) {
+      units[2 * i] = text[i];
+    }
+    return units;
+  }
+  return JsonEncodedNameUnits(EncodeRemoteJsonText(text, false));
 }
 
 std::string RemoteNameFromJsonEncoded(const std::string& encoded) {

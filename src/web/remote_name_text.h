@@ -7,6 +7,12 @@
 // "+" included, reaches the service as itself. Pure; any thread.
 
 #include <string>
+#include <string_view>
+
+// Whether `text` is ASCII without a zero byte or a backslash: plain text in no
+// notation, which every conversion of the program's text (to UTF-8, UTF-16,
+// code page 936, the notation's decoding) gives back byte for byte.
+bool IsPlainAsciiText(std::string_view text);
 
 // Whether `text` is written in backslash-u notation.
 bool IsUnicodeNotation(const std::string& text);
@@ -85,3 +91,8 @@ std::string JsonEncodedNameUnits(const std::string& encoded);
 
 // The same name in the display form above.
 std::string RemoteNameFromJsonEncoded(const std::string& encoded);
+
+// JsonEncodedNameUnits(EncodeRemoteJsonText(text, false)): a name or path's
+// units as the service reads them from a rename list, without the detour
+// where nothing in it needs one.
+std::string RemoteJsonTextUnits(const std::string& text);

@@ -229,17 +229,38 @@ void BookUnknownState(const AccountSession& session, const std::string& decodedO
 
 }  // namespace
 
+namespace {
+
+void AppendRenameListEntry(std::string& out, const std::string& fsId, const std::string& path,
+                           const std::string& newName) {
+  out += "%7B";
+  if (!fsId.empty()) {
+    out.append("%22id%22%3A").append(fsId).append("%2C");
+  }
+  out.append("%22path%22%3A%22").append(EncodeRemoteJsonText(path, false));
+  out.append("%22%2C%22newname%22%3A%22")
+      .append(EncodeRemoteJsonText(newName, !IsUnicodeNotation(newName)));
+  out += "%22%7D";
+}
+
+}  // namespace
+
 std::string RenameListEntry(const std::string& fsId, const std::string& path,
                             const std::string& newName) {
-  const std::string id = fsId.empty() ? "" : "%22id%22%3A" + fsId + "%2C";
-  return "%7B" + id + "%22path%22%3A%22" + EncodeRemoteJsonText(path, false) +
-         "%22%2C%22newname%22%3A%22" + EncodeRemoteJsonText(newName, !IsUnicodeNotation(newName)) +
-         "%22%7D";
+  std::string entry;
+  AppendRenameListEntry(entry, fsId, path, newName);
+  return entry;
 }
 
 std::string BuildRenameBody(const std::string& path, const std::string& newName,
                             const std::string& fsId) {
-  return "filelist=%5B" + RenameListEntry(fsId, path, newName) + "%5D";
+  std::string body;
+  // Room for the names, most of whose bytes take up to three characters, and the markup.
+  body.reserve(3 * (path.size() + newName.size()) + fsId.size() + 96);
+  body += "filelist=%5B";
+  AppendRenameListEntry(body, fsId, path, newName);
+  body += "%5D";
+  return body;
 }
 
 std::string RenameFailureReason(const std::string& reply) {
@@ -269,7 +290,7 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   const ItemRequestScope underWay(ItemRequestJob::kRenameTask);
   (void)isFolder;
   LedgerScope ledger;
-  const std::string key = JsonEncodedNameUnits(EncodeRemoteJsonText(path, false));
+  const std::string key = RemoteJsonTextUnits(path);
   if (GetControlStore().Checked(kSkipRenamedCheckBox) && AlreadyRenamed(fsId)) {
     if (ledger.Ledger().Book(key, Booking::kOther) == Booking::kOther) {
       ++g_skippedCount;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "foundation/run_directory.h"
 #include "foundation/text_encodings.h"
 #include "foundation/unicode_notation.h"
+#include "web/remote_name_text.h"
 #include "web/rename_task_state.h"
 
 std::string SafeFileNamePart(std::string_view user) {
@@ -139,8 +141,18 @@ KeptLogFiles& TheKeptLogFiles() {
 
 }  // namespace
 
+std::string ResultLogEntryBytes(std::string_view entry) {
+  if (!IsPlainAsciiText(entry)) {
+    return NotationTextToUtf8(entry) + "\r\n";
+  }
+  std::string bytes;
+  bytes.reserve(entry.size() + 2);
+  bytes.append(entry).append("\r\n");
+  return bytes;
+}
+
 bool ResultLog::Append(std::string_view entry) {
-  const bool written = TheKeptLogFiles().Append(m_path, NotationTextToUtf8(entry) + "\r\n");
+  const bool written = TheKeptLogFiles().Append(m_path, ResultLogEntryBytes(entry));
   if (!written) {
     ReportFailure();
   }
@@ -170,9 +182,43 @@ void ResultLog::ReportFailure() {
   AppendErrorLogLine(text);
 }
 
+namespace {
+
+// A log this thread wrote to, with what its path was made of. A job writes
+// all its entries to a few logs of one user, so each path is made once; a
+// new stamp, user or run directory makes a new one.
+struct ThreadLog {
+  std::string user;
+  std::string kind;
+  std::string stamp;
+  std::string runDirectory;
+  std::unique_ptr<ResultLog> log;
+};
+
+ResultLog& ThreadResultLog(std::string_view user, std::string_view kind) {
+  thread_local std::vector<ThreadLog> s_logs;
+  // Four kinds of entries of a rename run, and room for the run before.
+  constexpr size_t kMaxLogs = 8;
+  const std::string runDirectory = RunDirectoryFileSystemPath();
+  const auto same = [&](const ThreadLog& log) {
+    return log.kind == kind && log.user == user && log.stamp == g_renameTaskStamp &&
+           log.runDirectory == runDirectory;
+  };
+  if (const auto found = std::find_if(s_logs.begin(), s_logs.end(), same); found != s_logs.end()) {
+    return *found->log;
+  }
+  if (s_logs.size() >= kMaxLogs) {
+    s_logs.erase(s_logs.begin());
+  }
+  s_logs.push_back({std::string(user), std::string(kind), g_renameTaskStamp, runDirectory,
+                    std::make_unique<ResultLog>(user, kind)});
+  return *s_logs.back().log;
+}
+
+}  // namespace
+
 bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::string_view entry) {
-  ResultLog log(user, kind);
-  return log.Append(entry);
+  return ThreadResultLog(user, kind).Append(entry);
 }
 
 std::string UnknownStateLogNote(int count) {

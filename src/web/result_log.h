@@ -95,5 +95,10 @@ inline constexpr const char* kZeroInLog = "\\u0000";
 // The status line and "err.txt" line of a result log that cannot be written.
 std::string ResultLogFailureText(std::string_view path);
 
-// Appends one entry to the log of `user` and `kind` (ResultLog). Hold g_counterLock.
+// Internal: the bytes ResultLog::Append writes for an entry.
+std::string ResultLogEntryBytes(std::string_view entry);
+
+// Appends one entry to the log of `user` and `kind` (ResultLog). Hold
+// g_counterLock. Each thread keeps the logs it wrote to last, so the path of
+// a log is made once per run, stamp and run directory, not once per entry.
 bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::string_view entry);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/code_page_codec.h"
+#include "support/scoped_environment.h"
 #include "support/service_test_fixture.h"
 #include "web/delete_paths.h"
 #include "web/remote_name_text.h"
@@ -175,6 +177,33 @@ TEST_F(ResultLogTest, EachEntryGoesToTheFileThePathNamesAtThatMoment) {
     EXPECT_EQ(ReadFileBytes(log.string()), row.atPath);
     EXPECT_EQ(fs::exists(moved) ? ReadFileBytes(moved.string()) : "", row.movedText);
   }
+}
+
+// A thread keeps the path of each log it writes to: a new stamp or a new run
+// directory must still give the entry a file of its own.
+TEST_F(ResultLogTest, EachEntryGoesToTheLogOfItsStampAndRunDirectory) {
+  const fs::path other = m_folder.Path() / "other";
+  fs::create_directories(other);
+  const auto append = [](const std::string& stamp, const char* entry) {
+    std::lock_guard lock(g_counterLock);
+    g_renameTaskStamp = stamp;
+    EXPECT_TRUE(AppendResultLogEntry("demo", kLogRenamed, entry));
+  };
+  const auto logBytes = [](const fs::path& folder, const std::string& stamp) {
+    const fs::path log = folder / ("demo" + Cp936ToUtf8(kLogRenamed) + Cp936ToUtf8(stamp) + ".txt");
+    return fs::exists(log) ? ReadFileBytes(log.string()) : std::string("(none)");
+  };
+  append("1", "one");
+  append("2", "two");
+  append("1", "three");
+  {
+    const ScopedEnvironment home("QUILLMERE_HOME", other.string());
+    append("1", "four");
+  }
+  append("1", "five");
+  EXPECT_EQ(logBytes(m_folder.Path(), "1"), "one\r\nthree\r\nfive\r\n");
+  EXPECT_EQ(logBytes(m_folder.Path(), "2"), "two\r\n");
+  EXPECT_EQ(logBytes(other, "1"), "four\r\n");
 }
 
 }  // namespace
