@@ -5,8 +5,10 @@ namespace {
 template <typename T>
 T Read(const std::map<std::string, ControlState, std::less<>>& controls, std::string_view name,
        T ControlState::*member) {
+  // A control never written reads as a fresh one, made once, not per read.
+  static const ControlState kUnwritten{};
   auto it = controls.find(name);
-  return it == controls.end() ? ControlState{}.*member : it->second.*member;
+  return it == controls.end() ? kUnwritten.*member : it->second.*member;
 }
 
 }  // namespace
