@@ -68,11 +68,7 @@ int FindText(std::string_view text, std::string_view sought, int start, bool ign
       const size_t hit = text.find(sought, at);
       if (hit == std::string_view::npos)
         return -1;
-      while (at < hit) {
-        at = Cp936AsciiRunEnd(text, at, hit);
-        if (at < hit)
-          at = NextCharacter(text, at);
-      }
+      at = Cp936WalkTo(text, at, hit);
       if (at == hit)
         return static_cast<int>(at) + 1;
     }

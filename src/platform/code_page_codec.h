@@ -100,6 +100,17 @@ inline size_t Cp936AsciiRunEnd(std::string_view text, size_t from, size_t to) {
   return from;
 }
 
+// From the character start `pos` over whole characters to the first character
+// start at or after `to`, jumping over runs of ASCII bytes.
+inline size_t Cp936WalkTo(std::string_view text, size_t pos, size_t to) {
+  while (pos < to) {
+    pos = Cp936AsciiRunEnd(text, pos, to);
+    if (pos < to)
+      pos += Cp936CharLength(text, pos);
+  }
+  return pos;
+}
+
 // The byte length of the character the converter decodes at `text[i]`: 2 for
 // a lead byte followed by a valid trail byte (0x40-0xFE except 0x7F), else 1.
 // For mapping positions between code page 936 text and its UTF-16 form.

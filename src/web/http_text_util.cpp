@@ -19,18 +19,6 @@ char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// From the character start `pos` over whole characters to the first start at
-// or after `to`.
-size_t WalkCharacters(std::string_view text, size_t pos, size_t to) {
-  while (pos < to) {
-    pos = Cp936AsciiRunEnd(text, pos, to);
-    if (pos < to) {
-      pos += Cp936CharLength(text, pos);
-    }
-  }
-  return pos;
-}
-
 bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -117,7 +105,7 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
            hit != std::string::npos && hit - anchor <= last;
            hit = text.find(needle[anchor], hit + 1)) {
         const size_t candidate = hit - anchor;
-        pos = WalkCharacters(text, pos, candidate);
+        pos = Cp936WalkTo(text, pos, candidate);
         if (pos == candidate && MatchesNoCaseAt(text, pos, needle)) {
           return pos;
         }
@@ -137,7 +125,7 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
       } else {
         nextUpper = window.find(firstUpper, candidate + 1);
       }
-      pos = WalkCharacters(text, pos, candidate);
+      pos = Cp936WalkTo(text, pos, candidate);
       if (pos != candidate) {
         continue;
       }

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_desktop.h"
 
+#include "platform/clock.h"
 #include "platform/code_page_codec.h"
 #include "platform/qt/desktop_opener.h"
 #include "platform/qt/qt_window_handle.h"
@@ -21,7 +22,6 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <chrono>
 #include <condition_variable>
 #include <vector>
 
@@ -571,21 +571,12 @@ void QtDesktop::PostStatus(int panel, std::string_view bytes, bool utf16) {
     RunOnUiThread(&m_context, [this, panel] { ShowPostedPanelText(panel, false); });
 }
 
-namespace {
-
-std::int64_t SteadyNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
 void QtDesktop::ShowPostedPanelText(int panel, bool timed) {
   if (!timed) {
     auto shown = m_panelShownAtMs.find(panel);
-    const std::int64_t since =
-        shown == m_panelShownAtMs.end() ? kStatusShowIntervalMs : SteadyNowMs() - shown->second;
+    const std::int64_t since = shown == m_panelShownAtMs.end()
+                                   ? kStatusShowIntervalMs
+                                   : GetSystemClock().SteadyMs() - shown->second;
     if (since >= 0 && since < kStatusShowIntervalMs) {
       QTimer::singleShot(static_cast<int>(kStatusShowIntervalMs - since), Qt::PreciseTimer,
                          &m_context, [this, panel] { ShowPostedPanelText(panel, true); });
@@ -603,7 +594,7 @@ void QtDesktop::ShowPanelText(int panel) {
   auto label = m_panelLabels.find(panel);
   if (label == m_panelLabels.end() || label->second.isNull())
     return;
-  m_panelShownAtMs[panel] = SteadyNowMs();
+  m_panelShownAtMs[panel] = GetSystemClock().SteadyMs();
   label->second->setText(StatusPanelText(panel));
 }
 
