@@ -3,7 +3,8 @@
 // error, a task), lost after the service acted or before, refused before it
 // went out, a gateway's page; a task that runs, ends done, fails naming its
 // items, naming none, naming an item without an error, or whose poll gets a
-// page, a cookie error or nothing; a stop at any request. After each run the
+// page, a cookie error or nothing, or that is refused before it went out, once
+// or for an outage of many polls; a stop at any request. After each run the
 // job's ledger, the service's record and the counters must agree:
 // - no item is booked failed (or as neither done nor failed) that the service
 //   acted on, and none booked done that it did not act on;
@@ -11,13 +12,17 @@
 //   not act on it and no send of it may have acted;
 // - nothing is sent for an item after its booking;
 // - the service acted on no item twice (a second copy);
-// - the counts of the job add up to the ledger's bookings.
+// - the counts of the job add up to the ledger's bookings;
+// - an item the service did is never booked unknown because a poll was
+//   refused: a task is given up only after its whole budget of polls that
+//   reached the service.
 //
 // Input: byte 0 chooses the operation and its options; every request then
 // takes one byte (its low bits the answer, 0x80 a stop pressed before it),
 // some answers one more. When the input runs out the stop is pressed, its
 // bound passes and nothing more reaches the service.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +72,8 @@ struct Task {
   std::vector<size_t> items;
   bool keepBoth = false;
   std::string final;  // its last reply once it ended
+  int reachedPolls = 0;  // polls the service answered (or lost the reply of)
+  int outage = 0;        // polls still to be refused before they go out
 };
 
 struct Script {
@@ -177,6 +184,50 @@ std::string TaskReply(const std::string& rest) {
   return "{\"errno\":0,\"request_id\":1," + rest + "}";
 }
 
+// Refused polls: one, or the first of an outage of many (the next byte
+// says how many more) that the task's next polls meet; a running task may
+// end meanwhile (0x40), so that the poll after the outage finds it done.
+std::string StartRefusedPolls(Task& task, uint8_t byte, int& status) {
+  if ((byte & 0x3F) % 10 == 9) {
+    task.outage = 2 * ByteOr(0);
+    if ((byte & 0x40) != 0 && task.final.empty()) {
+      std::string list;
+      for (size_t i : task.items) {
+        const int code = Act(s_script.items[i], task.keepBoth);
+        list += (list.empty() ? "" : ",") + Entry("error_code", code, s_script.items[i], "from");
+      }
+      task.final = TaskReply("\"task_errno\":4,\"status\":\"failed\",\"list\":[" + list + "]");
+    }
+  }
+  status = kHttpReplyNotSent;
+  return {};
+}
+
+// A poll of a task during an outage: refused before it went out.
+bool RefusePoll(Task& task, int& status) {
+  if (task.outage <= 0) {
+    return false;
+  }
+  --task.outage;
+  status = kHttpReplyNotSent;
+  return true;
+}
+
+// The polls of its tasks that reached the service a routine may give up
+// after: none of them before.
+int PollBudget() {
+  switch (s_script.operation) {
+    case Operation::kBatch:
+      return 240;
+    case Operation::kCopy:
+      return 300;
+    case Operation::kArchive:
+      return 25;
+    default:
+      return 200;
+  }
+}
+
 // A poll of a task: the next byte says how it stands.
 std::string AnswerPoll(const std::string& url, int& status) {
   const size_t at = url.find("taskid=");
@@ -193,7 +244,11 @@ std::string AnswerPoll(const std::string& url, int& status) {
     PressStop(true);
   }
   Task& task = found->second;
+  if (RefusePoll(task, status)) {
+    return {};
+  }
   if (!task.final.empty()) {
+    ++task.reachedPolls;
     return task.final;
   }
   uint8_t byte = 0;
@@ -205,12 +260,16 @@ std::string AnswerPoll(const std::string& url, int& status) {
   if (byte & 0x80) {
     PressStop(false);
   }
+  if ((byte & 0x3F) % 10 >= 8) {
+    return StartRefusedPolls(task, byte, status);
+  }
+  ++task.reachedPolls;
   const bool acts = (byte & 0x40) != 0;
   std::string list;
   const auto listEntry = [&](size_t i, int code) {
     list += (list.empty() ? "" : ",") + Entry("error_code", code, s_script.items[i], "from");
   };
-  switch ((byte & 0x3F) % 8) {
+  switch ((byte & 0x3F) % 10) {
     case 0:
       return TaskReply("\"task_errno\":0,\"status\":\"running\",\"progress\":50");
     case 1: {  // ends: done where it could act, failed naming the others
@@ -271,7 +330,7 @@ std::string AnswerPoll(const std::string& url, int& status) {
         }
         task.final = TaskReply("\"task_errno\":0,\"status\":\"success\",\"list\":[]");
       }
-      return (byte & 0x3F) % 8 == 5 ? kPage : kCookieError;
+      return (byte & 0x3F) % 10 == 5 ? kPage : kCookieError;
     default:
       status = 0;
       return {};
@@ -411,6 +470,28 @@ void CheckItems(const SendLedger& ledger) {
   Check(ledger.RefusedBookings() == 0, "no item is booked twice");
   Check(ledger.SendsAfterBooking() == 0 && s_script.sentAfterBooking == 0,
         "nothing is sent for an item after its booking");
+}
+
+// A task given up while it ran leaves its items of unknown outcome: only
+// after the budget of polls that reached the service, whatever refused polls
+// came between them.
+void CheckPollsCounted(SendLedger& ledger) {
+  for (const Item& item : s_script.items) {
+    if (ledger.Sends(item.key).Cause() != ActedCause::kTaskGivenUp) {
+      continue;
+    }
+    int mostPolls = 0;
+    for (const auto& [id, task] : s_script.tasks) {
+      for (size_t i : task.items) {
+        if (s_script.items[i].key == item.key) {
+          mostPolls = std::max(mostPolls, task.reachedPolls);
+        }
+      }
+    }
+    Check(mostPolls >= PollBudget(),
+          "an item the service did is never booked unknown because a poll was refused",
+          item.path + ": given up after " + std::to_string(mostPolls) + " polls that reached it");
+  }
 }
 
 void CheckCounts(const SendLedger& ledger, Operation operation, int outcome) {
@@ -557,6 +638,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     CheckItems(scope.Ledger());
+    CheckPollsCounted(scope.Ledger());
     CheckCounts(scope.Ledger(), operation, outcome);
   }
   return 0;

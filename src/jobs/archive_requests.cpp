@@ -95,7 +95,9 @@ enum class PollEnd { kDone, kFailed, kInvalidCookies, kUndecided, kLeft, kUnansw
 PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::string& reply) {
   const std::string url =
       ServiceUrl("/share/taskquery?taskid=" + taskId + "&clienttype=0&app_id=250528&web=1");
-  for (int poll = 1; MayPollTask(poll, kMovePolls, g_archiveStopRequested); ++poll) {
+  // Only polls that reached the service count: a refused one is polled again
+  // until the service answers or the outage's bound has passed.
+  for (int poll = 1; MayPollTask(poll, kMovePolls, g_archiveStopRequested);) {
     if (g_archiveBoundPassed.load()) {
       return PollEnd::kUnanswered;
     }
@@ -103,7 +105,16 @@ PollEnd PollMove(const AccountSession& session, const std::string& taskId, std::
       return PollEnd::kUndecided;
     }
     std::string cookies = session.cookies;
-    reply = SendHttpRequest(url, {.cookies = &cookies, .stopFlag = &g_archiveBoundPassed});
+    int status = 0;
+    bool sent = false;
+    reply = SendHttpRequest(url, {.cookies = &cookies,
+                                  .status = &status,
+                                  .stopFlag = &g_archiveBoundPassed,
+                                  .requestSent = &sent});
+    if (!TaskPollReachedService(status, sent, g_archiveBoundPassed)) {
+      continue;
+    }
+    ++poll;
     if (ReplyHolds(reply, "task_errno\":0,\"status\":\"success")) {
       return PollEnd::kDone;
     }

@@ -49,7 +49,8 @@ enum class MoveOutcome { kMoved, kFailed, kUnknown, kNotReached };
 // Moves the file `encodedSource` into `encodedTargetFolder` under the name
 // `encodedName`: up to 20 passes, each a submission (up to ten quick sends
 // until the reply is not empty) followed by up to 25 task polls a second
-// apart that end with the task (done or failed), or, when the service
+// apart that end with the task (done or failed; a poll refused before it went
+// out is none of them and is sent again until ArchiveServiceLost), or, when the service
 // answers busy, a 15-second wait. kMoved when the service reports the move
 // done. A reply that names the file missing ends the passes: after a send
 // that went out without an answer (or a task left running) that send may

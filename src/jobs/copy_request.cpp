@@ -153,12 +153,21 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
   return reply;
 }
 
-std::string QueryTask(const CopyCall& call, const std::string& taskId) {
+// `reached`: the poll reached the service (TaskPollReachedService).
+std::string QueryTask(const CopyCall& call, const std::string& taskId, bool& reached) {
   std::string cookies = call.session.cookies;
-  return SendHttpRequest(
+  int status = 0;
+  bool sent = false;
+  std::string reply = SendHttpRequest(
       ServiceUrl("/share/taskquery?taskid=" + taskId +
                  "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId()),
-      {.cookies = &cookies, .timeoutSeconds = kTimeoutSeconds, .stopFlag = &g_copyStopBoundPassed});
+      {.cookies = &cookies,
+       .status = &status,
+       .timeoutSeconds = kTimeoutSeconds,
+       .stopFlag = &g_copyStopBoundPassed,
+       .requestSent = &sent});
+  reached = TaskPollReachedService(status, sent, g_copyStopBoundPassed);
+  return reply;
 }
 
 // A failed task that names one of the call's sources with the same-name
@@ -182,18 +191,24 @@ bool NamesSameName(const CopyCall& call, const std::string& reply) {
 }
 
 // Follows a copy task until its reply tells how it ended, at most kPolls
-// polls; `reply` is left holding the last reply. A stop makes the polls
+// polls that reached the service (a refused one is polled again: an outage is
+// waited out); `reply` is left holding the last reply. A stop makes the polls
 // faster and lifts their count, up to the stop's bound. A failed task ends
 // the polls at once; one that names no item, one given up while it ran, or
 // one whose poll is answered by something else than the task's state (a
 // page, a cookie error), leaves the call's sources as ones that may have acted.
 TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& reply) {
-  for (int poll = 1; MayPollTask(poll, kPolls, g_copyStopRequested); ++poll) {
+  for (int poll = 1; MayPollTask(poll, kPolls, g_copyStopRequested);) {
     if (g_copyStopBoundPassed.load()) {
       return TaskEnd::kUnanswered;
     }
     WaitWhileCopyPaused();
-    reply = QueryTask(call, taskId);
+    bool reached = false;
+    reply = QueryTask(call, taskId, reached);
+    if (!reached) {
+      continue;
+    }
+    ++poll;
     if (ReplyHolds(reply, kSuccessLooseMarker)) {
       return TaskEnd::kDone1;
     }

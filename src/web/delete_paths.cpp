@@ -43,19 +43,28 @@ std::string DeleteUrl(const AccountSession& session) {
 // not a running task's), given up while it ran, or cut by the stop's bound.
 enum class TaskFollowed { kEnded, kGivenUp, kLeft, kStopBound };
 
-// Follows the task of an asynchronous delete at most kTaskPolls times unless
-// stopped; `reply` becomes the last poll's reply. A stop makes the polls
-// faster and lifts their count.
+// Follows the task of an asynchronous delete for at most kTaskPolls polls
+// that reached the service unless stopped; `reply` becomes the last poll's
+// reply. A refused poll is no poll: the outage is waited out. A stop makes
+// the polls faster and lifts their count.
 TaskFollowed FollowTask(const AccountSession& session, const std::string& taskId,
                         std::string& reply) {
-  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested);) {
     if (g_renameStopBoundPassed.load()) {
       return TaskFollowed::kStopBound;
     }
     std::string cookies = session.cookies;
+    int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
+                                                         .status = &status,
                                                          .timeoutSeconds = kDeleteTimeoutSeconds,
-                                                         .stopFlag = &g_renameStopBoundPassed});
+                                                         .stopFlag = &g_renameStopBoundPassed,
+                                                         .requestSent = &sent});
+    if (!TaskPollReachedService(status, sent, g_renameStopBoundPassed)) {
+      continue;
+    }
+    ++poll;
     if (!reply.empty() && !IsTaskReply(reply)) {
       // A page or a cookie error instead of the task's state: the task is
       // left while it may still delete.
@@ -65,7 +74,7 @@ TaskFollowed FollowTask(const AccountSession& session, const std::string& taskId
         ReplyHolds(reply, kTaskSuccessMarker)) {
       return TaskFollowed::kEnded;
     }
-    if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested)) {
+    if (MayPollTask(poll, kTaskPolls, g_renameStopRequested)) {
       if (!WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
         return TaskFollowed::kStopBound;
       }
@@ -297,7 +306,9 @@ void DeleteRemotePaths(const AccountSession& session,
       note(ledger.Sends(PathKey(path)));
     }
   };
-  for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
+  // Only sends that reached the service count: a connection that failed
+  // before its request went out did nothing, and the outage is waited out.
+  for (int attempt = 1; attempt <= kDeleteAttempts;) {
     if (RenameStopRequested()) {
       if (mayHaveActed()) {
         BookUnknown(session, ledger, paths, unanswered ? kUnansweredAtStopReason : "");
@@ -315,6 +326,12 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .stopFlag = &g_renameStopBoundPassed,
                                                  .requestSent = &sent});
     unanswered = false;
+    if (!sent) {
+      PauseAfterConnectionFailure(status, RenameStopRequested);
+      PumpMessages();
+      continue;
+    }
+    ++attempt;
     for (const std::string& path : paths) {
       unanswered = ledger.NoteSend(PathKey(path), reply, sent) || unanswered;
     }

@@ -10,7 +10,9 @@
 // a send that went out without a reply, a path the next answer names missing
 // is booked deleted: the unanswered send may have deleted it, and the path is
 // gone either way (a connection that failed before the request went out is
-// no such send). A delete that may have acted (ItemSends, web/unanswered_sends.h:
+// no such send, and no attempt: the delete waits such an outage out, showing
+// the wait, until the service answers or the stop; its task's polls count the
+// same way). A delete that may have acted (ItemSends, web/unanswered_sends.h:
 // also a reply that is not the service's, such as a gateway's page, which is
 // sent again) and then ends without a decided answer (sends run out, busy, its
 // task given up, failed naming no path, or left when a poll gets something

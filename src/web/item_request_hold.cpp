@@ -5,6 +5,7 @@
 
 #include "foundation/never_destroyed.h"
 #include "foundation/waits.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -99,4 +100,13 @@ bool WaitBeforeNextPoll(std::int64_t usualMs, const std::atomic<bool>& stop,
 
 bool MayPollTask(int poll, int polls, const std::atomic<bool>& stop) {
   return poll <= polls || stop.load();
+}
+
+bool TaskPollReachedService(int status, bool requestSent, const std::atomic<bool>& boundPassed) {
+  if (requestSent) {
+    return true;
+  }
+  PauseAfterConnectionFailure(status, [&] { return boundPassed.load(); });
+  PumpMessages();
+  return false;
 }

@@ -317,14 +317,23 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
 
 bool BatchSubmission::Poll(const std::string& taskId) {
   int fullProgress = 0;
-  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
+  // Only polls that reached the service count: a refused one is polled again.
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested);) {
     if (g_renameStopBoundPassed.load()) {
       return false;
     }
     std::string cookies = m_session.cookies;
+    int status = 0;
+    bool sent = false;
     m_reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
+                                                           .status = &status,
                                                            .timeoutSeconds = kPollTimeoutSeconds,
-                                                           .stopFlag = &g_renameStopBoundPassed});
+                                                           .stopFlag = &g_renameStopBoundPassed,
+                                                           .requestSent = &sent});
+    if (!TaskPollReachedService(status, sent, g_renameStopBoundPassed)) {
+      continue;
+    }
+    ++poll;
     ShowBatchPanel("本次提交进度：" + TextBetweenMarkers(m_reply, "progress\":", "}") + "%");
     if (!m_reply.empty() && !IsTaskReply(m_reply)) {
       // Not the task's state (a page, a cookie error): the task is left
@@ -349,7 +358,7 @@ bool BatchSubmission::Poll(const std::string& taskId) {
       });
       return true;
     }
-    if (MayPollTask(poll + 1, kTaskPolls, g_renameStopRequested) &&
+    if (MayPollTask(poll, kTaskPolls, g_renameStopRequested) &&
         !WaitBeforeNextPoll(kPollWaitMs, g_renameStopRequested, g_renameStopBoundPassed)) {
       return false;
     }

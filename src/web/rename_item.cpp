@@ -111,14 +111,23 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
   if (taskId.empty()) {
     return Attempt::kAnswered;
   }
-  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested); ++poll) {
+  // Only polls that reached the service count: a refused one is polled again.
+  for (int poll = 1; MayPollTask(poll, kTaskPolls, g_renameStopRequested);) {
     if (g_renameStopBoundPassed.load()) {
       return Attempt::kUnanswered;
     }
     std::string cookies = request.session.cookies;
+    int status = 0;
+    bool sent = false;
     reply = SendHttpRequest(RenameTaskQueryUrl(taskId), {.cookies = &cookies,
+                                                         .status = &status,
                                                          .timeoutSeconds = kRenameTimeoutSeconds,
-                                                         .stopFlag = &g_renameStopBoundPassed});
+                                                         .stopFlag = &g_renameStopBoundPassed,
+                                                         .requestSent = &sent});
+    if (!TaskPollReachedService(status, sent, g_renameStopBoundPassed)) {
+      continue;
+    }
+    ++poll;
     if (!reply.empty() && !IsTaskReply(reply)) {
       // Not the task's state (a page, a cookie error): the task was taken on
       // and is left running; the reply is judged as the send's.

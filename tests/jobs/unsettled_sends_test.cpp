@@ -318,7 +318,6 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
        kEndingStopped},
       {"batch, stop during the busy wait", Operation::kBatch, Ending::kStopInBusyWait, lost,
        kEndingStopped},
-      {"delete, outage", Operation::kDelete, Ending::kOutage, lost, kEndingAttemptsRanOut},
       {"delete, busy on the path", Operation::kDelete, Ending::kBusy, lost, kEndingBusy},
       {"delete, busy as a whole", Operation::kDelete, Ending::kWholeBusy, lost, kEndingBusy},
       {"delete, failed task naming no item", Operation::kDelete, Ending::kFailedTask, failedTask,
