@@ -537,8 +537,9 @@ int main(int argc, char** argv) {
 
   const int pairs = EnvCount("QUILLMERE_BENCH_PAIRS", 3);
   if (const char* record = std::getenv("QUILLMERE_BENCH_REPLAY")) {
+    const int failed = Replay(record, pairs);
     std::fflush(stdout);
-    _exit(Replay(record, pairs));
+    _exit(failed);
   }
   const char* only = std::getenv("QUILLMERE_BENCH_ONLY");  // a part of a job's label
   std::vector<Job> jobs = {
