@@ -1,9 +1,11 @@
 // Whole jobs that send one request per item, run as the program runs them:
 // run mode B (the traversal renaming every file of a folder with a prefix
 // rule) started by the start button's handler in the default rename mode
-// (asynchronous) and in the synchronous one, and the archive job (every file
-// of a folder moved into a folder of its own name) started on its own thread
-// as its button starts it, with the Qt desktop and the main window (its real
+// (asynchronous) and in the synchronous one, run mode B deleting every file
+// of a folder by a keyword (no other rule: one delete per file), and the
+// archive job (every file of a folder moved into a folder of its own name)
+// started on its own thread as its button starts it, with the Qt desktop and
+// the main window (its real
 // status line, offscreen) on this process's user-interface thread, whose
 // events run while the job does, and its boxes answered as they open. The
 // emulator is a process of its own (quillmere-fakeservice), started afresh for
@@ -19,11 +21,19 @@
 // Printed per run: wall seconds of the program and of the reference and their
 // ratio, the job's waits, the CPU seconds of the user-interface thread and of
 // the whole process (without the emulator) during the job and of the
-// reference's thread during the reference, and the connections per 1,000
-// requests; then the medians over the pairs. QUILLMERE_BENCH_ITEMS sets the
-// files per job (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job
-// (default 3), QUILLMERE_BENCH_ONLY a part of the one job's label to run;
+// reference's thread during the reference, the CPU seconds of the emulator
+// serving each of the two, and the connections per 1,000 requests; then the
+// medians over the pairs. QUILLMERE_BENCH_ITEMS sets the files per job
+// (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job (default 3),
+// QUILLMERE_BENCH_ONLY a part of the one job's label to run;
 // QUILLMERE_FAKESERVICE another emulator program than the one built with it.
+//
+// QUILLMERE_BENCH_REPLAY names a record file of the emulator (--record) of a
+// run elsewhere, such as the program driven in its window: the reference alone
+// is run on it, QUILLMERE_BENCH_PAIRS times, against a fresh emulator with the
+// tree of QUILLMERE_BENCH_TREE (the emulator's --tree file), from request
+// QUILLMERE_BENCH_REPLAY_FROM on (default 1: all of them; the requests before
+// it are sent first, untimed, as the run sent them).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +41,7 @@
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,11 +105,15 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double UsageSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return UsageSeconds(usage);
 }
 
 // The real clock, counting the milliseconds waited on it.
@@ -199,7 +214,9 @@ class Emulator {
       return m_stopped;
     kill(m_pid, SIGTERM);
     int status = 0;
-    waitpid(m_pid, &status, 0);
+    rusage usage{};
+    wait4(m_pid, &status, 0, &usage);
+    m_cpuSeconds = UsageSeconds(usage);
     m_pid = -1;
     std::optional<std::vector<RecordedRequest>> record = ReadRequestRecord(m_record);
     std::ifstream in(m_log);
@@ -217,6 +234,8 @@ class Emulator {
   const std::string& BaseUrl() const { return m_baseUrl; }
   const std::vector<RecordedRequest>& Requests() const { return m_requests; }
   int Connections() const { return m_connections; }
+  // The CPU seconds the emulator's process spent, known once it was stopped.
+  double CpuSeconds() const { return m_cpuSeconds; }
 
  private:
   std::string m_log;
@@ -226,6 +245,7 @@ class Emulator {
   std::string m_baseUrl;
   std::vector<RecordedRequest> m_requests;
   int m_connections = 0;
+  double m_cpuSeconds = 0;
   bool m_stopped = false;
 };
 
@@ -277,7 +297,8 @@ constexpr int kStatusSettleMs = 300;
 struct Job {
   const char* label;
   const char* folder;
-  const char* renameMode;  // a rename mode radio; null: the archive
+  const char* renameMode;     // a rename mode radio; null: the archive
+  const char* deleteKeyword;  // mode B deletes the files holding it; null: a prefix rule
   std::string tree;
 };
 
@@ -287,7 +308,9 @@ struct Figures {
   double waitedS = 0;
   double guiCpuS = 0;
   double processCpuS = 0;
-  double rawCpuS = 0;  // the reference's thread
+  double rawCpuS = 0;          // the reference's thread
+  double emulatorCpuS = 0;     // the emulator serving the program
+  double rawEmulatorCpuS = 0;  // the emulator serving the reference
   double connPer1000 = 0;
   std::string lastStatus;
 };
@@ -325,8 +348,11 @@ bool RunProgram(const Job& job, const QLabel* line, const std::vector<RecordedRe
     store.SetChecked(job.renameMode, true);
     store.SetChecked(kSortNameAscRadio, true);
     store.SetChecked(kIncludeSubfoldersRadio, true);
-    store.SetChecked(kPrefixRuleBox, true);
-    store.SetText(kPrefixEdit, "P_");
+    // Either the prefix rule alone or the delete keyword alone.
+    store.SetChecked(kPrefixRuleBox, job.deleteKeyword == nullptr);
+    store.SetText(kPrefixEdit, job.deleteKeyword == nullptr ? "P_" : "");
+    store.SetChecked(kDeleteFilesBox, job.deleteKeyword != nullptr);
+    store.SetText(kDeleteFilesKeywordsEdit, job.deleteKeyword != nullptr ? job.deleteKeyword : "");
     // Run mode B: neither the prefetch run (mode C) nor its fast mode.
     store.SetChecked(kPrefetchBox, false);
     store.SetChecked(kFastModeBox, false);
@@ -366,6 +392,7 @@ bool RunProgram(const Job& job, const QLabel* line, const std::vector<RecordedRe
     return false;
   }
   sent = &emulator.Requests();
+  figures.emulatorCpuS = emulator.CpuSeconds();
   figures.connPer1000 =
       sent->empty() ? 0 : 1000.0 * emulator.Connections() / static_cast<double>(sent->size());
   return true;
@@ -403,8 +430,10 @@ bool SameRequests(const std::vector<RecordedRequest>& a, const std::vector<Recor
   return true;
 }
 
-// The reference: the job's requests sent again in order on one kept handle.
-bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figures& figures) {
+// The reference: the job's requests sent again in order on one kept handle;
+// those before `timedFrom` are sent first and not timed.
+bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figures& figures,
+            size_t timedFrom = 0) {
   Emulator emulator(job.tree, std::string("raw-") + (job.folder + 1));
   if (!emulator.Ready())
     return false;
@@ -412,11 +441,15 @@ bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figure
   for (const RecordedRequest& request : requests)
     headerLines.push_back(SameHeaderLines(request));
   std::string body;
-  const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
-  const double start = SteadySeconds();
+  double cpuBefore = CpuSeconds(RUSAGE_THREAD);
+  double start = SteadySeconds();
   CURL* handle = OpenRawHandle(emulator.CaFile(), &body);
   bool ok = true;
   for (size_t i = 0; i < requests.size() && ok; ++i) {
+    if (i == timedFrom && i > 0) {
+      cpuBefore = CpuSeconds(RUSAGE_THREAD);
+      start = SteadySeconds();
+    }
     const RecordedRequest& request = requests[i];
     const std::string url = emulator.BaseUrl() + request.target;
     curl_slist* headers = nullptr;
@@ -445,6 +478,7 @@ bool RunRaw(const Job& job, const std::vector<RecordedRequest>& requests, Figure
     std::fprintf(stderr, "%s: the reference did not send the job's requests\n", job.label);
     return false;
   }
+  figures.rawEmulatorCpuS = emulator.CpuSeconds();
   return true;
 }
 
@@ -457,6 +491,32 @@ void PrintLoad() {
   double load[3] = {};
   if (getloadavg(load, 3) == 3)
     std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// The reference alone on a record of another run (QUILLMERE_BENCH_REPLAY).
+int Replay(const char* recordFile, int pairs) {
+  const std::optional<std::vector<RecordedRequest>> record = ReadRequestRecord(recordFile);
+  if (!record || record->empty() || std::getenv("QUILLMERE_BENCH_TREE") == nullptr) {
+    std::fprintf(stderr, "%s: no record, or QUILLMERE_BENCH_TREE is not set\n", recordFile);
+    return 1;
+  }
+  const size_t from = static_cast<size_t>(EnvCount("QUILLMERE_BENCH_REPLAY_FROM", 1)) - 1;
+  const Job job{"replay", "/replay", nullptr, nullptr, std::getenv("QUILLMERE_BENCH_TREE")};
+  std::printf("replay of %s: %zu requests, timed from request %zu; ", recordFile, record->size(),
+              from + 1);
+  PrintLoad();
+  std::vector<double> seconds;
+  for (int pair = 0; pair < pairs; ++pair) {
+    Figures figures;
+    if (!RunRaw(job, *record, figures, from))
+      return 1;
+    std::printf("raw %8.2fs  raw_cpu %7.2fs  emulator cpu %7.2fs\n", figures.rawS, figures.rawCpuS,
+                figures.rawEmulatorCpuS);
+    seconds.push_back(figures.rawS);
+  }
+  std::printf("median of %zu: raw %.2fs\n", seconds.size(), Median(seconds));
+  PrintLoad();
+  return 0;
 }
 
 }  // namespace
@@ -476,16 +536,23 @@ int main(int argc, char** argv) {
   auto* line = window.statusBar()->findChild<QLabel*>(QString::fromUtf16(u"状态条1:1"));
 
   const int pairs = EnvCount("QUILLMERE_BENCH_PAIRS", 3);
+  if (const char* record = std::getenv("QUILLMERE_BENCH_REPLAY")) {
+    const int failed = Replay(record, pairs);
+    std::fflush(stdout);
+    _exit(failed);
+  }
   const char* only = std::getenv("QUILLMERE_BENCH_ONLY");  // a part of a job's label
-  std::vector<Job> jobs = {{"mode B (asynchronous, the default)", "/top", kRenameAsyncRadio, {}},
-                           {"mode B (synchronous)", "/sync", kRenameSyncRadio, {}},
-                           {"archive", "/arc", nullptr, {}}};
+  std::vector<Job> jobs = {
+      {"mode B (asynchronous, the default)", "/top", kRenameAsyncRadio, nullptr, {}},
+      {"mode B (synchronous)", "/sync", kRenameSyncRadio, nullptr, {}},
+      {"delete by keyword (mode B)", "/del", kRenameAsyncRadio, ".txt", {}},
+      {"archive", "/arc", nullptr, nullptr, {}}};
   for (Job& job : jobs)
     job.tree = TreeFile(job.folder);
   std::printf("%d files per job, %d pairs; ", Items(), pairs);
   PrintLoad();
-  std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio", "waits",
-              "gui_cpu", "cpu", "raw_cpu", "conn");
+  std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio",
+              "waits", "gui_cpu", "cpu", "raw_cpu", "emu_cpu", "emu_raw", "conn");
   int failures = 0;
   for (const Job& job : jobs) {
     if (only != nullptr && std::strstr(job.label, only) == nullptr)
@@ -494,6 +561,8 @@ int main(int argc, char** argv) {
     std::vector<double> floorRatios;
     std::vector<double> guiPer10000;
     std::vector<double> programs;
+    std::vector<double> emulatorCpus;
+    std::vector<double> rawEmulatorCpus;
     for (int pair = 0; pair < pairs; ++pair) {
       Figures figures;
       const std::vector<RecordedRequest>* sent = nullptr;
@@ -508,15 +577,18 @@ int main(int argc, char** argv) {
         ++failures;
         break;
       }
-      std::printf("%-36s %8.2fs %8.2fs %7.3f %7.2fs %7.2fs %7.2fs %7.2fs %6.1f\n", job.label,
-                  figures.programS, figures.rawS, figures.programS / figures.rawS, figures.waitedS,
-                  figures.guiCpuS, figures.processCpuS, figures.rawCpuS, figures.connPer1000);
+      std::printf("%-36s %8.2fs %8.2fs %7.3f %7.2fs %7.2fs %7.2fs %7.2fs %7.2fs %7.2fs %6.1f\n",
+                  job.label, figures.programS, figures.rawS, figures.programS / figures.rawS,
+                  figures.waitedS, figures.guiCpuS, figures.processCpuS, figures.rawCpuS,
+                  figures.emulatorCpuS, figures.rawEmulatorCpuS, figures.connPer1000);
       std::printf("  %zu requests; the status line ends on: %s\n", requests.size(),
                   figures.lastStatus.c_str());
       programs.push_back(figures.programS);
       ratios.push_back(figures.programS / figures.rawS);
       floorRatios.push_back(figures.programS / (figures.rawS + figures.waitedS));
       guiPer10000.push_back(figures.guiCpuS * 10000.0 / Items());
+      emulatorCpus.push_back(figures.emulatorCpuS);
+      rawEmulatorCpus.push_back(figures.rawEmulatorCpuS);
     }
     if (!ratios.empty()) {
       std::printf(
@@ -524,6 +596,8 @@ int main(int argc, char** argv) {
           "GUI thread %.3f s CPU per 10,000 files\n",
           ratios.size(), Median(programs), Median(ratios), Median(floorRatios),
           Median(guiPer10000));
+      std::printf("  emulator CPU: %.2fs serving the program, %.2fs serving the reference\n",
+                  Median(emulatorCpus), Median(rawEmulatorCpus));
     }
   }
   PrintLoad();

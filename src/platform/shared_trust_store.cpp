@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -13,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -35,7 +38,10 @@ int64_t Nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+std::atomic<uint64_t> g_trustFileLookUps{0};
+
 bool StampFile(const std::string& path, FileStamp& stamp) {
+  g_trustFileLookUps.fetch_add(1, std::memory_order_relaxed);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return false;
@@ -55,14 +61,27 @@ int64_t NowNs() {
 // nothing and the content is compared instead.
 constexpr int64_t kRacyWindowNs = 1000000000;
 
+// How long (on the installed clock) a store settled against the file serves
+// without the file being looked at again: a request is sent many times a
+// second, and a look at the file at each one cost more than the request's own
+// work on the calling thread.
+constexpr int64_t kLookAgainAfterMs = 1000;
+
 // A store built for one extra CA file, with the file content it was built from,
-// the stamp of the file when it was last read, and the store's generation.
+// the stamp of the file when it was last read, the store's generation, and
+// when (the clock's steady ms) the file was last looked at.
 struct ExtraStore {
   std::string content;
   StorePtr store;
   FileStamp stamp;
   int64_t readAtNs = 0;
   uint64_t generation = 0;
+  int64_t lookedAtMs = 0;
+
+  // True while the last look at the file is recent enough to stand.
+  bool LookedAtWithin(int64_t nowMs) const {
+    return nowMs >= lookedAtMs && nowMs - lookedAtMs < kLookAgainAfterMs;
+  }
 
   // True when the file cannot have changed since it was read.
   bool StampProvesUnchanged(const FileStamp& now) const {
@@ -239,12 +258,26 @@ X509_STORE* AcquireTrustStore(const std::string& extraCaFile, CURLcode& error,
   error = CURLE_OK;
   if (generation != nullptr)
     *generation = 0;
+  const int64_t nowMs = GetClock().SteadyMs();
+  const auto reuse = [&](ExtraStore& extra) {
+    X509_STORE* store = Shared(extra.store.get());
+    error = store != nullptr ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+    if (generation != nullptr)
+      *generation = extra.generation;
+    return store;
+  };
+  std::unique_lock<std::mutex> lock(s_mutex);
+  // The usual case: the file was looked at less than a second ago.
+  auto found = extraCaFile.empty() ? s_extraStores.end() : s_extraStores.find(extraCaFile);
+  if (found != s_extraStores.end() && found->second.LookedAtWithin(nowMs))
+    return reuse(found->second);
+  lock.unlock();
   FileStamp stamp;
   if (!extraCaFile.empty() && !StampFile(extraCaFile, stamp)) {
     error = CURLE_SSL_CACERT_BADFILE;
     return nullptr;
   }
-  std::unique_lock<std::mutex> lock(s_mutex);
+  lock.lock();
   X509_STORE* system = SystemStoreLocked();
   if (system == nullptr) {
     ERR_clear_error();
@@ -256,17 +289,12 @@ X509_STORE* AcquireTrustStore(const std::string& extraCaFile, CURLcode& error,
     error = store != nullptr ? CURLE_OK : CURLE_OUT_OF_MEMORY;
     return store;
   }
-  auto found = s_extraStores.find(extraCaFile);
-  const auto reuse = [&](ExtraStore& extra) {
-    X509_STORE* store = Shared(extra.store.get());
-    error = store != nullptr ? CURLE_OK : CURLE_OUT_OF_MEMORY;
-    if (generation != nullptr)
-      *generation = extra.generation;
-    return store;
-  };
-  // The usual case: the file is as it was, and old enough to prove it.
-  if (found != s_extraStores.end() && found->second.StampProvesUnchanged(stamp))
+  found = s_extraStores.find(extraCaFile);
+  // The file is as it was, and old enough to prove it.
+  if (found != s_extraStores.end() && found->second.StampProvesUnchanged(stamp)) {
+    found->second.lookedAtMs = nowMs;
     return reuse(found->second);
+  }
   lock.unlock();
   const int64_t readAt = NowNs();
   std::string content;
@@ -279,6 +307,7 @@ X509_STORE* AcquireTrustStore(const std::string& extraCaFile, CURLcode& error,
   if (found != s_extraStores.end() && found->second.content == content) {
     found->second.stamp = stamp;
     found->second.readAtNs = readAt;
+    found->second.lookedAtMs = nowMs;
     return reuse(found->second);
   }
   StorePtr built = CopyObjects(system);
@@ -304,10 +333,14 @@ X509_STORE* AcquireTrustStore(const std::string& extraCaFile, CURLcode& error,
   // Contexts still holding a replaced store keep it alive by their reference.
   const uint64_t made = ++s_lastGeneration;
   s_extraStores[extraCaFile] =
-      ExtraStore{std::move(content), std::move(built), stamp, readAt, made};
+      ExtraStore{std::move(content), std::move(built), stamp, readAt, made, nowMs};
   if (generation != nullptr)
     *generation = made;
   return store;
+}
+
+uint64_t TrustFileLookUps() {
+  return g_trustFileLookUps.load(std::memory_order_relaxed);
 }
 
 CURLcode InstallTrustStore(SSL_CTX* context, const std::string& extraCaFile) {

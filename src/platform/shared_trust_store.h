@@ -4,10 +4,12 @@
 // Parsing the system bundle costs tens of milliseconds, so it is read once per
 // process; the store with an extra CA file is built once per content of that
 // file and shared by every handshake until the file, or the setting naming it,
-// changes. Each call looks at the extra file's size, times and identity and
-// reads it again only when they changed, or when they are too recent to prove
-// that nothing changed (a write in the same clock tick keeps the times), so a
-// change is picked up by the next handshake.
+// changes. A call looks at the extra file's size, times and identity when it
+// was last looked at a second or more before on the installed clock (clock.h),
+// and reads it again only when they changed, or when they are too recent to
+// prove that nothing changed (a write in the same clock tick keeps the times):
+// a new content of the file is picked up within a second, another file named
+// by the setting at the next handshake.
 //
 // Thread-safe: any number of threads may acquire and use the stores at once
 // (OpenSSL locks a store shared between contexts).
@@ -39,3 +41,7 @@ X509_STORE* AcquireTrustStore(const std::string& extraCaFile, CURLcode& error,
 // set on the handle), and that store belongs to this handshake alone: nothing
 // shared is ever changed by a handshake.
 CURLcode InstallTrustStore(SSL_CTX* context, const std::string& extraCaFile);
+
+// How many times an extra CA file has been looked at on disk (its size, times
+// and identity) in this process. Tests count it per request.
+uint64_t TrustFileLookUps();

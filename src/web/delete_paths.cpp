@@ -178,24 +178,24 @@ void BookDeletion(const AccountSession& session, SendLedger& ledger,
   const ItemEnding ending = ReplyHolds(reply, "\"status\":\"failed\"") ? ItemEnding::kFailedTask
                                                                        : ItemEnding::kAnsweredError;
   // Each path is booked through the ledger: after a send that may have acted
-  // a path the reply does not give as deleted is of unknown outcome.
-  ResultLog deletedLog(session.user, kLogDeleted);
-  ResultLog failedLog(session.user, kLogDeleteFailed);
-  ResultLog unknownLog(session.user, kLogUnknownState);
+  // a path the reply does not give as deleted is of unknown outcome. Each
+  // entry goes to the thread's kept log of its kind: its path is looked up
+  // once per entry, not made again for every kind at every reply.
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string name = RemoteNameFromUtf16(pathUnits[i]);
     switch (ledger.Book(pathUnits[i], deleted[i] ? Booking::kDone : Booking::kFailed)) {
       case Booking::kDone:
         ++g_deletedCount;
-        deletedLog.Append(name);
+        AppendResultLogEntry(session.user, kLogDeleted, name);
         break;
       case Booking::kFailed:
         ++g_deleteFailedCount;
-        failedLog.Append(name + reason + ReplyInLog(reply));
+        AppendResultLogEntry(session.user, kLogDeleteFailed, name + reason + ReplyInLog(reply));
         break;
       case Booking::kUnknown:
         ++g_unknownStateCount;
-        unknownLog.Append(name + " 原因：" + ledger.Sends(pathUnits[i]).UnknownReason(ending));
+        AppendResultLogEntry(session.user, kLogUnknownState,
+                             name + " 原因：" + ledger.Sends(pathUnits[i]).UnknownReason(ending));
         break;
       case Booking::kOpen:
       case Booking::kOther:
@@ -213,15 +213,15 @@ void BookUnknown(const AccountSession& session, SendLedger& ledger,
                  const std::vector<std::string>& paths, const std::string& reason,
                  ItemEnding ending = ItemEnding::kStopped) {
   std::lock_guard lock(g_counterLock);
-  ResultLog log(session.user, kLogUnknownState);
   for (const std::string& path : paths) {
     const std::string key = PathKey(path);
     if (ledger.Book(key, Booking::kUnknown) != Booking::kUnknown) {
       continue;
     }
     ++g_unknownStateCount;
-    log.Append(RemoteNameFromJsonEncoded(path) + " 原因：" +
-               (reason.empty() ? ledger.Sends(key).UnknownReason(ending) : reason));
+    AppendResultLogEntry(session.user, kLogUnknownState,
+                         RemoteNameFromJsonEncoded(path) + " 原因：" +
+                             (reason.empty() ? ledger.Sends(key).UnknownReason(ending) : reason));
     PumpMessages();
   }
 }
@@ -232,7 +232,6 @@ void BookPathsGoneSoFar(const AccountSession& session, SendLedger& ledger,
                         std::vector<std::string>& paths, const std::string& reply) {
   std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
   std::lock_guard lock(g_counterLock);
-  ResultLog deletedLog(session.user, kLogDeleted);
   std::vector<std::string> left;
   for (const std::string& path : paths) {
     const std::string units = PathKey(path);
@@ -246,7 +245,7 @@ void BookPathsGoneSoFar(const AccountSession& session, SendLedger& ledger,
     named->key.clear();  // one entry answers for one path
     if (ledger.Book(units, Booking::kDone) == Booking::kDone) {
       ++g_deletedCount;
-      deletedLog.Append(RemoteNameFromUtf16(units));
+      AppendResultLogEntry(session.user, kLogDeleted, RemoteNameFromUtf16(units));
     }
     PumpMessages();
   }

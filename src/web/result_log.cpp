@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -39,11 +40,22 @@ std::string SafeFileNamePart(std::string_view user) {
   return safe;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_logPathLookUps{0};
+
+}  // namespace
+
+std::uint64_t ResultLogPathLookUps() {
+  return g_logPathLookUps.load(std::memory_order_relaxed);
+}
+
 std::string ResultLogPath(std::string_view user, std::string_view kind) {
   return ResultLogPath(user, kind, g_renameTaskStamp);
 }
 
 std::string ResultLogPath(std::string_view user, std::string_view kind, std::string_view stamp) {
+  g_logPathLookUps.fetch_add(1, std::memory_order_relaxed);
   return RunDirectoryPath(SafeFileNamePart(user) + std::string(kind) + std::string(stamp) + ".txt");
 }
 
@@ -199,6 +211,7 @@ ResultLog& ThreadResultLog(std::string_view user, std::string_view kind) {
   thread_local std::vector<ThreadLog> s_logs;
   // Four kinds of entries of a rename run, and room for the run before.
   constexpr size_t kMaxLogs = 8;
+  g_logPathLookUps.fetch_add(1, std::memory_order_relaxed);
   const std::string runDirectory = RunDirectoryFileSystemPath();
   const auto same = [&](const ThreadLog& log) {
     return log.kind == kind && log.user == user && log.stamp == g_renameTaskStamp &&

@@ -17,6 +17,7 @@
 // never silently: the first failure of a run (a stamp) is reported on the
 // status line and as an "err.txt" line, and the run goes on.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -102,3 +103,9 @@ std::string ResultLogEntryBytes(std::string_view entry);
 // g_counterLock. Each thread keeps the logs it wrote to last, so the path of
 // a log is made once per run, stamp and run directory, not once per entry.
 bool AppendResultLogEntry(std::string_view user, std::string_view kind, std::string_view entry);
+
+// How many times the file of a log entry has been worked out in this process:
+// once for each AppendResultLogEntry (its log looked up among the thread's
+// kept ones) and once for each path ResultLogPath made. Tests count it per
+// entry.
+std::uint64_t ResultLogPathLookUps();

@@ -188,7 +188,12 @@ FakeReply ServiceModel::CopyOrMove(const RecordedRequest& request, FakeAccount& 
   if (std::optional<FakeReply> refusal = RefuseFileList(request, "copy or move", list)) {
     return *refusal;
   }
-  const RemoteTree before = account.tree;
+  // Kept only where a conflict puts the tree back: a copy of a large tree
+  // would cost more than the request.
+  std::optional<RemoteTree> before;
+  if (!m_options.copyKeepsOthersOnConflict) {
+    before = account.tree;
+  }
   std::vector<ItemResult> results;
   for (const JsonValue& item : list->items) {
     ItemResult result;
@@ -212,8 +217,8 @@ FakeReply ServiceModel::CopyOrMove(const RecordedRequest& request, FakeAccount& 
   const bool sameName = std::any_of(results.begin(), results.end(), [](const ItemResult& r) {
     return r.itemErrno == kErrnoSameNameCopy;
   });
-  if (sameName && !m_options.copyKeepsOthersOnConflict) {
-    account.tree = before;
+  if (sameName && before) {
+    account.tree = std::move(*before);
     std::erase_if(results, [](const ItemResult& r) { return r.itemErrno != kErrnoSameNameCopy; });
   }
   if (!asTask) {

@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
+
+struct ChildNames {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::unordered_map<std::string, std::list<RemoteItem>::iterator, Hash, std::equal_to<>> byName;
+};
+
+ChildIndex::ChildIndex() = default;
+ChildIndex::~ChildIndex() = default;
+ChildIndex::ChildIndex(const ChildIndex&) {}
+ChildIndex& ChildIndex::operator=(const ChildIndex& other) {
+  if (this != &other) {
+    names.reset();
+  }
+  return *this;
+}
+ChildIndex::ChildIndex(ChildIndex&&) noexcept = default;
+ChildIndex& ChildIndex::operator=(ChildIndex&&) noexcept = default;
 
 namespace {
 
@@ -25,13 +46,50 @@ std::vector<std::string> Split(std::string_view path) {
   return parts;
 }
 
-RemoteItem* Child(RemoteItem& folder, std::string_view name) {
-  for (RemoteItem& child : folder.children) {
-    if (child.name == name) {
-      return &child;
+// The index of `folder`'s children by name, made afresh when it does not hold
+// them all (a copied item, or a name given twice, in which case the first
+// child of that name is the one found).
+ChildNames& Names(RemoteItem& folder) {
+  std::unique_ptr<ChildNames>& names = folder.index.names;
+  if (names == nullptr || names->byName.size() != folder.children.size()) {
+    names = std::make_unique<ChildNames>();
+    names->byName.reserve(folder.children.size());
+    for (auto it = folder.children.begin(); it != folder.children.end(); ++it) {
+      names->byName.emplace(it->name, it);
     }
   }
-  return nullptr;
+  return *names;
+}
+
+std::list<RemoteItem>::iterator ChildAt(RemoteItem& folder, std::string_view name) {
+  ChildNames& names = Names(folder);
+  const auto found = names.byName.find(name);
+  return found != names.byName.end() ? found->second : folder.children.end();
+}
+
+RemoteItem* Child(RemoteItem& folder, std::string_view name) {
+  const auto at = ChildAt(folder, name);
+  return at != folder.children.end() ? &*at : nullptr;
+}
+
+// Puts `item` last among `folder`'s children; the folder's own address.
+RemoteItem& AddChild(RemoteItem& folder, RemoteItem item) {
+  ChildNames& names = Names(folder);
+  folder.children.push_back(std::move(item));
+  names.byName.emplace(folder.children.back().name, std::prev(folder.children.end()));
+  return folder.children.back();
+}
+
+// Takes the child at `at` out of `folder`, its place closed.
+RemoteItem TakeChild(RemoteItem& folder, std::list<RemoteItem>::iterator at) {
+  ChildNames& names = Names(folder);
+  const auto named = names.byName.find(at->name);
+  if (named != names.byName.end() && named->second == at) {
+    names.byName.erase(named);
+  }
+  RemoteItem taken = std::move(*at);
+  folder.children.erase(at);
+  return taken;
 }
 
 std::string Join(std::string_view dir, std::string_view name) {
@@ -49,14 +107,14 @@ bool IsInside(std::string_view path, std::string_view folder) {
 }
 
 // "a.txt" -> "a(1).txt", "a" -> "a(1)"; the first number not yet taken.
-std::string NumberedName(const RemoteItem& folder, std::string_view name) {
+std::string NumberedName(RemoteItem& folder, std::string_view name) {
   const size_t dot = name.rfind('.');
   const bool hasExtension = dot != std::string_view::npos && dot > 0;
   const std::string stem(hasExtension ? name.substr(0, dot) : name);
   const std::string extension(hasExtension ? name.substr(dot) : "");
   for (int n = 1;; ++n) {
     std::string candidate = stem + "(" + std::to_string(n) + ")" + extension;
-    if (Child(const_cast<RemoteItem&>(folder), candidate) == nullptr) {
+    if (Child(folder, candidate) == nullptr) {
       return candidate;
     }
   }
@@ -165,8 +223,8 @@ int64_t RemoteTree::AddFolder(std::string_view path) {
   for (const std::string& part : Split(path)) {
     RemoteItem* child = Child(*folder, part);
     if (child == nullptr) {
-      folder->children.push_back(MakeItem(part, true, 0));
-      child = &folder->children.back();
+      ++m_changes;
+      child = &AddChild(*folder, MakeItem(part, true, 0));
     }
     folder = child;
   }
@@ -192,8 +250,8 @@ int64_t RemoteTree::AddFile(std::string_view path, int64_t size) {
   if (RemoteItem* existing = Child(*folder, name)) {
     return existing->fsId;
   }
-  folder->children.push_back(MakeItem(name, false, size));
-  return folder->children.back().fsId;
+  ++m_changes;
+  return AddChild(*folder, MakeItem(name, false, size)).fsId;
 }
 
 const RemoteItem* RemoteTree::Find(std::string_view path) const {
@@ -257,7 +315,13 @@ int RemoteTree::Rename(std::string_view path, std::string_view newName, int conf
   if (Child(*folder, newName) != nullptr) {
     return conflictErrno;
   }
+  ++m_changes;
+  ChildNames& names = Names(*folder);
+  const auto named = names.byName.find(item->name);
+  const auto at = named->second;
+  names.byName.erase(named);
   item->name = std::string(newName);
+  names.byName.emplace(item->name, at);
   return kErrnoOk;
 }
 
@@ -267,7 +331,8 @@ int RemoteTree::Remove(std::string_view path) {
   if (folder == nullptr || Child(*folder, name) == nullptr) {
     return kErrnoMissing;
   }
-  std::erase_if(folder->children, [&](const RemoteItem& child) { return child.name == name; });
+  ++m_changes;
+  TakeChild(*folder, ChildAt(*folder, name));
   return kErrnoOk;
 }
 
@@ -309,10 +374,11 @@ int RemoteTree::Copy(std::string_view path, std::string_view destDir, std::strin
     }
     name = NumberedName(*target, name);
   }
+  ++m_changes;
   RemoteItem copy = *item;
   copy.name = name;
   Renumber(copy);
-  target->children.push_back(std::move(copy));
+  AddChild(*target, std::move(copy));
   if (madePath != nullptr) {
     *madePath = Join(dest, name);
   }
@@ -338,11 +404,11 @@ int RemoteTree::Move(std::string_view path, std::string_view destDir, std::strin
   if (Child(*target, newName) != nullptr) {
     return kErrnoNameTaken;
   }
-  RemoteItem moved = std::move(*item);
-  folder->children.erase(folder->children.begin() + (item - folder->children.data()));
+  ++m_changes;
+  // Items keep their addresses while others come and go: `target` stays.
+  RemoteItem moved = TakeChild(*folder, ChildAt(*folder, name));
   moved.name = std::string(newName);
-  // `target` may have moved in memory when it lives in the same folder.
-  FindItem(dest)->children.push_back(std::move(moved));
+  AddChild(*target, std::move(moved));
   return kErrnoOk;
 }
 
@@ -355,22 +421,28 @@ int RemoteTree::CreateFolder(std::string_view path, int64_t* fsId) {
   if (Child(*folder, name) != nullptr) {
     return kErrnoNameTaken;
   }
-  folder->children.push_back(MakeItem(name, true, 0));
+  ++m_changes;
+  const RemoteItem& made = AddChild(*folder, MakeItem(name, true, 0));
   if (fsId != nullptr) {
-    *fsId = folder->children.back().fsId;
+    *fsId = made.fsId;
   }
   return kErrnoOk;
 }
 
-std::optional<std::vector<ListedItem>> RemoteTree::List(std::string_view dir,
-                                                        std::string_view order, bool desc,
-                                                        bool foldersOnly) const {
-  const std::string folderPath = Normalise(dir);
+const RemoteTree::SortedListing* RemoteTree::Sorted(const std::string& folderPath,
+                                                    std::string_view order, bool desc,
+                                                    bool foldersOnly) const {
+  const std::optional<SortedListing>& last = m_listing.listing;
+  if (last && last->changes == m_changes && last->folderPath == folderPath &&
+      last->order == order && last->desc == desc && last->foldersOnly == foldersOnly) {
+    return &*last;
+  }
   const RemoteItem* folder = Find(folderPath);
   if (folder == nullptr || !folder->isDir) {
-    return std::nullopt;
+    return nullptr;
   }
-  std::vector<const RemoteItem*> items;
+  SortedListing sorted{folderPath, std::string(order), desc, foldersOnly, m_changes, {}};
+  std::vector<const RemoteItem*>& items = sorted.items;
   for (const RemoteItem& child : folder->children) {
     if (child.isDir || !foldersOnly) {
       items.push_back(&child);
@@ -387,9 +459,28 @@ std::optional<std::vector<ListedItem>> RemoteTree::List(std::string_view dir,
                                 : a->name > b->name;
     return desc ? greater : less;
   });
+  m_listing.listing = std::move(sorted);
+  return &*m_listing.listing;
+}
+
+std::optional<std::vector<ListedItem>> RemoteTree::List(std::string_view dir,
+                                                        std::string_view order, bool desc,
+                                                        bool foldersOnly) const {
+  return ListPage(dir, order, desc, foldersOnly, 0, static_cast<size_t>(-1));
+}
+
+std::optional<std::vector<ListedItem>> RemoteTree::ListPage(std::string_view dir,
+                                                            std::string_view order, bool desc,
+                                                            bool foldersOnly, size_t first,
+                                                            size_t count) const {
+  const std::string folderPath = Normalise(dir);
+  const SortedListing* sorted = Sorted(folderPath, order, desc, foldersOnly);
+  if (sorted == nullptr) {
+    return std::nullopt;
+  }
   std::vector<ListedItem> listed;
-  for (const RemoteItem* item : items) {
-    listed.push_back({Join(folderPath, item->name), item});
+  for (size_t i = first; i < sorted->items.size() && i - first < count; ++i) {
+    listed.push_back({Join(folderPath, sorted->items[i]->name), sorted->items[i]});
   }
   return listed;
 }

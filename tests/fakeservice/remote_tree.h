@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,6 +24,24 @@ inline std::string U8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
+struct ChildNames;  // remote_tree.cpp
+
+// The children of a folder by name, so that finding one, and taking it out,
+// does not walk the folder: a request costs the same in a folder of ten items
+// and in one of a hundred thousand. RemoteTree keeps it as it changes the
+// folder; a copy of an item starts without it and fills it at its first use.
+class ChildIndex {
+ public:
+  ChildIndex();
+  ~ChildIndex();
+  ChildIndex(const ChildIndex&);
+  ChildIndex& operator=(const ChildIndex&);
+  ChildIndex(ChildIndex&&) noexcept;
+  ChildIndex& operator=(ChildIndex&&) noexcept;
+
+  std::unique_ptr<ChildNames> names;
+};
+
 struct RemoteItem {
   std::string name;
   int64_t fsId = 0;
@@ -29,7 +49,12 @@ struct RemoteItem {
   int64_t size = 0;
   int64_t mtime = 0;
   int64_t ctime = 0;
-  std::vector<RemoteItem> children;
+  // In the order they were made or moved in; an item keeps its place (and its
+  // address) while others come and go.
+  std::list<RemoteItem> children;
+  // Of `children`, kept by RemoteTree; filled by a lookup on a const tree too,
+  // so one tree is never read from two threads at once (the model's lock).
+  mutable ChildIndex index;
 };
 
 struct ListedItem {
@@ -88,6 +113,12 @@ class RemoteTree {
   // `desc` reverses within each group. Nullopt when `dir` is no folder.
   std::optional<std::vector<ListedItem>> List(std::string_view dir, std::string_view order,
                                               bool desc, bool foldersOnly) const;
+  // The same, only the `count` entries from position `first` on (a page): the
+  // order is worked out once for each folder and way of listing until the tree
+  // changes, so each page of a long folder costs its own entries only.
+  std::optional<std::vector<ListedItem>> ListPage(std::string_view dir, std::string_view order,
+                                                  bool desc, bool foldersOnly, size_t first,
+                                                  size_t count) const;
 
   int64_t UsedBytes() const;
   // Every path under the root, folders with a trailing "/", sorted.
@@ -108,9 +139,34 @@ class RemoteTree {
   RemoteItem MakeItem(std::string name, bool isDir, int64_t size);
   void Renumber(RemoteItem& item);
 
+  // The items of a folder in a listing's order, sorted once.
+  struct SortedListing {
+    std::string folderPath;  // normalised
+    std::string order;
+    bool desc = false;
+    bool foldersOnly = false;
+    uint64_t changes = 0;  // m_changes when it was sorted
+    std::vector<const RemoteItem*> items;
+  };
+  // The last listing's order; a copied tree starts without it.
+  class ListingCache {
+   public:
+    ListingCache() = default;
+    ListingCache(const ListingCache&) {}
+    ListingCache& operator=(const ListingCache&) {
+      listing.reset();
+      return *this;
+    }
+    std::optional<SortedListing> listing;
+  };
+  const SortedListing* Sorted(const std::string& folderPath, std::string_view order, bool desc,
+                              bool foldersOnly) const;
+
   RemoteItem m_root;
   int64_t m_nextFsId;
   int64_t m_clock;
+  uint64_t m_changes = 0;  // counts every change of the tree
+  mutable ListingCache m_listing;
 };
 
 void PrintTo(const RemoteTree& tree, std::ostream* out);

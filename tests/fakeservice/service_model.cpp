@@ -354,15 +354,16 @@ FakeReply ServiceModel::Listing(const RecordedRequest& request, FakeAccount& acc
   const int64_t page = std::max<int64_t>(1, Number(request.QueryValue("page"), 1));
   const int64_t num =
       std::clamp<int64_t>(Number(request.QueryValue("num"), kMaxPageSize), 1, kMaxPageSize);
-  const auto listed = account.tree.List(dir, order, desc, foldersOnly);
+  const int64_t first = (page - 1) * num;
+  const auto listed = account.tree.ListPage(dir, order, desc, foldersOnly,
+                                            static_cast<size_t>(first), static_cast<size_t>(num));
   m_touched.push_back({"list", {account.tree.FsId(dir).value_or(0)}});
   if (dir.empty() || !listed) {
     return FakeReply::Json(GoneReply());
   }
   std::string entries;
-  const int64_t first = (page - 1) * num;
-  for (int64_t i = first; i < first + num && i < static_cast<int64_t>(listed->size()); ++i) {
-    entries += (entries.empty() ? "" : ",") + EntryJson((*listed)[static_cast<size_t>(i)]);
+  for (const ListedItem& item : *listed) {
+    entries += (entries.empty() ? "" : ",") + EntryJson(item);
   }
   return FakeReply::Json("{\"errno\":0,\"list\":[" + entries +
                          "],\"request_id\":" + std::to_string(NextRequestId()) + "}");

@@ -4,10 +4,12 @@
 #include "web/delete_paths.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/url_encoding.h"
 #include "support/service_test_fixture.h"
 #include "web/item_request_hold.h"
+#include "web/result_log.h"
 #include "web/unanswered_sends.h"
 
 namespace {
@@ -29,6 +31,10 @@ class DeletePathsTest : public ServiceTest {
     return encoded;
   }
   std::vector<RecordedRequest> Posts() const { return RequestsTo("/api/filemanager"); }
+  static std::string LogUtf8Path(const char* kind) {
+    std::lock_guard lock(g_counterLock);
+    return FileSystemPathFromText(ResultLogPath("demo", kind));
+  }
 };
 
 TEST_F(DeletePathsTest, OnePathGoesOutInTheGoldenForm) {
@@ -58,6 +64,25 @@ TEST_F(DeletePathsTest, ThreePathsAreOneRequestAndThreeEntries) {
   EXPECT_EQ(g_deleteFailedCount.load(), 0);
   EXPECT_EQ(LogText(kLogDeleted), "/a/x.txt\r\n/a/y z.txt\r\n/a/中文.txt\r\n");
   EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/a/keep.txt"}));
+}
+
+// Booking a path works out the file of its log entry once, whichever of the
+// three logs it goes to; a log removed during the job gets the later entries.
+TEST_F(DeletePathsTest, EachBookedPathLooksItsLogUpOnce) {
+  UseTree(RemoteTree::FromPaths({"/a/p0.txt", "/a/p1.txt", "/a/p2.txt", "/a/p3.txt"}));
+  // The first entry of each log makes its path.
+  DeleteRemotePaths(Encoded({"/a/p0.txt"}));
+  DeleteRemotePaths(Encoded({"/a/gone.txt"}));
+  std::filesystem::remove(LogUtf8Path(kLogDeleted));
+  const std::uint64_t before = ResultLogPathLookUps();
+  for (const char* path : {"/a/p1.txt", "/a/gone2.txt", "/a/p2.txt", "/a/p3.txt"}) {
+    DeleteRemotePaths(Encoded({path}));
+  }
+  EXPECT_EQ(ResultLogPathLookUps() - before, 4u);
+  EXPECT_EQ(g_deletedCount.load(), 4);
+  EXPECT_EQ(g_deleteFailedCount.load(), 2);
+  EXPECT_EQ(LogText(kLogDeleted), "/a/p1.txt\r\n/a/p2.txt\r\n/a/p3.txt\r\n");
+  EXPECT_THAT(LogText(kLogDeleteFailed), ::testing::HasSubstr("\r\n/a/gone2.txt   失败原因："));
 }
 
 TEST_F(DeletePathsTest, WithoutBaiduIdTheLogIdIsEmpty) {

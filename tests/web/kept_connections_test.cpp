@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "fakeservice/fake_service.h"
+#include "platform/fake_clock.h"
+#include "platform/shared_trust_store.h"
 #include "support/emulator_fixture.h"
 #include "support/scratch_folder.h"
 #include "web/http_request.h"
@@ -156,6 +158,8 @@ TEST_P(KeptConnectionsTest, AKeptConnectionClosedByTheServiceCostsOneReconnect) 
 // request once the content changed.
 TEST_P(KeptConnectionsTest, ANewContentOfTheCaFileTakesANewConnection) {
   AnswerEverything();
+  FakeClock clock;
+  ScopedClock installed(clock);
   ScratchFolder folder;
   const std::string caCopy = (folder.Path() / "ca.pem").string();
   std::ostringstream pem;
@@ -171,9 +175,41 @@ TEST_P(KeptConnectionsTest, ANewContentOfTheCaFileTakesANewConnection) {
   std::ofstream(caCopy, std::ios::trunc) << pem.str() << pem.str();
   std::filesystem::last_write_time(
       caCopy, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  // A new content is looked for once a second.
+  clock.Advance(1000);
   EXPECT_EQ(Send("/api/c").status, 200);
   EXPECT_EQ(Send("/api/d").status, 200);
   EXPECT_EQ(s_service->Connections() - before, 2);
+  setenv("QUILLMERE_CA_FILE", s_service->CaFile().c_str(), 1);
+  LoadServiceConfig();
+}
+
+// The CA file is looked at on disk about once a second of the clock, not at
+// every request; a new content is still picked up within that second.
+TEST_P(KeptConnectionsTest, TheCaFileIsLookedAtOnceASecond) {
+  AnswerEverything();
+  FakeClock clock;
+  ScopedClock installed(clock);
+  ScratchFolder folder;
+  const std::string caCopy = (folder.Path() / "ca.pem").string();
+  std::ofstream(caCopy) << std::ifstream(s_service->CaFile()).rdbuf();
+  setenv("QUILLMERE_CA_FILE", caCopy.c_str(), 1);
+  LoadServiceConfig();
+  const std::uint64_t before = TrustFileLookUps();
+  // 1,000 requests over ten seconds of the clock.
+  int answered = 0;
+  for (int i = 0; i < 1000; ++i) {
+    answered += Send("/api/x", i % 2 == 0 ? kHttpGet : kHttpPost).status == 200 ? 1 : 0;
+    clock.Advance(10);
+  }
+  EXPECT_EQ(answered, 1000);
+  EXPECT_LE(TrustFileLookUps() - before, 11u);
+  // Not a certificate any more: refused once the second is over.
+  std::ofstream(caCopy, std::ios::trunc) << "not a certificate\n";
+  std::filesystem::last_write_time(
+      caCopy, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  clock.Advance(1000);
+  EXPECT_NE(Send("/api/y").status, 200);
   setenv("QUILLMERE_CA_FILE", s_service->CaFile().c_str(), 1);
   LoadServiceConfig();
 }

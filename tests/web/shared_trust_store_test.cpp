@@ -1,5 +1,6 @@
 // The trust store shared by every handshake: a change of the CA file setting
-// or of the file's content is picked up by the next request, an unusable file
+// is picked up by the next request and one of the file's content within a
+// second of the clock, an unusable file
 // is refused instead of falling back to the system's authorities only, and CA
 // material set on a handle by its owner still counts.
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "fakeservice/fake_service.h"
+#include "platform/fake_clock.h"
 #include "support/scratch_folder.h"
 #include "web/curl_http_client.h"
 #include "web/http_request.h"
@@ -106,10 +108,15 @@ TEST_P(TrustSettingTest, TheNextRequestFollowsTheCaFileSettingAndItsContent) {
       {"a missing file", (folder.Path() / "missing.pem").string(), nullptr, false, false},
       {"no extra CA file", "", nullptr, false, false},
   };
+  // A new content of a file is looked for once a second of the clock; a
+  // change of the setting is followed at the next request.
+  FakeClock clock;
+  ScopedClock installed(clock);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.writeContent != nullptr) {
       WriteFile(copied, *row.writeContent);
+      clock.Advance(1000);
     }
     setenv("QUILLMERE_CA_FILE", row.setting.c_str(), 1);
     LoadServiceConfig();
@@ -125,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(BothBackEnds, TrustSettingTest,
                          });
 
 TEST_F(TrustStoreTest, OneStoreServesEveryHandshakeUntilTheFileChanges) {
+  FakeClock clock;
+  ScopedClock installed(clock);
   ScratchFolder folder;
   const std::string path = (folder.Path() / "ca.pem").string();
   WriteFile(path, ReadAll(s_first->CaFile()));
@@ -134,6 +143,10 @@ TEST_F(TrustStoreTest, OneStoreServesEveryHandshakeUntilTheFileChanges) {
   X509_STORE* first = AcquireTrustStore(path, error);
   X509_STORE* firstAgain = AcquireTrustStore(path, error);
   WriteFile(path, ReadAll(s_second->CaFile()));
+  // Still the first within the second after the last look at the file.
+  clock.Advance(999);
+  X509_STORE* firstStill = AcquireTrustStore(path, error);
+  clock.Advance(1);
   X509_STORE* second = AcquireTrustStore(path, error);
   X509_STORE* secondAgain = AcquireTrustStore(path, error);
   EXPECT_EQ(error, CURLE_OK);
@@ -142,14 +155,17 @@ TEST_F(TrustStoreTest, OneStoreServesEveryHandshakeUntilTheFileChanges) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(systemAgain, system);
   EXPECT_EQ(firstAgain, first);
+  EXPECT_EQ(firstStill, first);
   EXPECT_EQ(secondAgain, second);
   EXPECT_NE(first, system);
   EXPECT_NE(second, first);
-  for (X509_STORE* store : {system, systemAgain, first, firstAgain, second, secondAgain}) {
+  for (X509_STORE* store :
+       {system, systemAgain, first, firstAgain, firstStill, second, secondAgain}) {
     X509_STORE_free(store);
   }
 
   WriteFile(path, "not a certificate\n");
+  clock.Advance(1000);
   EXPECT_EQ(AcquireTrustStore(path, error), nullptr);
   EXPECT_EQ(error, CURLE_SSL_CACERT_BADFILE);
 }
