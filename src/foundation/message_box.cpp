@@ -16,6 +16,8 @@ struct StatusLineState {
   std::string utf16Bytes;  // its Unicode form when it was written so
   bool passingShown = false;
   bool lasting = false;
+  bool notice = false;      // a stop's notice holds the line (ShowStatusNotice)
+  bool keptBehind = false;  // `text` is a line written behind that notice
 };
 
 StatusLineState& LineState() {
@@ -36,6 +38,8 @@ void KeepLine(std::string_view text, std::string_view utf16Bytes, bool lasting) 
   state.utf16Bytes = text.empty() ? std::string(utf16Bytes) : std::string();
   state.passingShown = false;
   state.lasting = lasting;
+  state.notice = false;
+  state.keptBehind = false;
   WriteLine(text, utf16Bytes);
 }
 }  // namespace
@@ -64,13 +68,20 @@ int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view u
 
 void ShowStatusText(std::string_view text, std::string_view utf16Bytes) {
   std::lock_guard lock(g_statusLock);
+  StatusLineState& state = LineState();
+  if (state.notice) {
+    state.text = text;
+    state.utf16Bytes = text.empty() ? std::string(utf16Bytes) : std::string();
+    state.keptBehind = true;
+    return;
+  }
   KeepLine(text, utf16Bytes, false);
 }
 
 void ShowPassingStatusText(std::string_view text) {
   std::lock_guard lock(g_statusLock);
   StatusLineState& state = LineState();
-  if (state.lasting) {
+  if (state.lasting || state.notice) {
     return;
   }
   state.passingShown = true;
@@ -90,4 +101,25 @@ void RestoreStatusText() {
 void ShowLastingStatusText(std::string_view text) {
   std::lock_guard lock(g_statusLock);
   KeepLine(text, {}, true);
+}
+
+void ShowStatusNotice(std::string_view text) {
+  std::lock_guard lock(g_statusLock);
+  KeepLine(text, {}, true);
+  LineState().notice = true;
+}
+
+void EndStatusNotice(std::string_view fallback) {
+  std::lock_guard lock(g_statusLock);
+  StatusLineState& state = LineState();
+  if (!state.notice) {
+    return;
+  }
+  if (state.keptBehind) {
+    const std::string text = state.text;
+    const std::string utf16Bytes = state.utf16Bytes;
+    KeepLine(text, utf16Bytes, false);
+  } else {
+    KeepLine(fallback, {}, false);
+  }
 }

@@ -54,3 +54,14 @@ void RestoreStatusText();
 // A line that passing lines leave standing until the next ShowStatusText
 // (the notice that a job is stopping). Any thread; takes g_statusLock.
 void ShowLastingStatusText(std::string_view text);
+
+// The notice of a stop under way, which holds the line until the stop ends
+// (EndStatusNotice): what ShowStatusText writes meanwhile (the job's own
+// lines as it winds down) is kept behind it, not shown, and passing lines are
+// not shown at all. Any thread; takes g_statusLock.
+void ShowStatusNotice(std::string_view text);
+
+// Ends the notice of ShowStatusNotice: the last line written behind it shows
+// (the job's end line), or `fallback` when none was. Does nothing when no
+// notice stands. Any thread; takes g_statusLock.
+void EndStatusNotice(std::string_view fallback);
