@@ -42,7 +42,7 @@ void ShowStatusText(std::string_view text, std::string_view utf16Bytes = {});
 
 // A passing line: what a job waits for right now (the service). It stands
 // over the line ShowStatusText wrote last, which RestoreStatusText brings
-// back, and is not shown at all while a lasting line stands. Any thread;
+// back, and is not shown at all while a stop's notice stands. Any thread;
 // takes g_statusLock.
 void ShowPassingStatusText(std::string_view text);
 
@@ -50,10 +50,6 @@ void ShowPassingStatusText(std::string_view text);
 // stands over it; otherwise (nothing passing, or a line written since) does
 // nothing. Any thread; takes g_statusLock.
 void RestoreStatusText();
-
-// A line that passing lines leave standing until the next ShowStatusText
-// (the notice that a job is stopping). Any thread; takes g_statusLock.
-void ShowLastingStatusText(std::string_view text);
 
 // The notice of a stop under way, which holds the line until the stop ends
 // (EndStatusNotice): what ShowStatusText writes meanwhile (the job's own
