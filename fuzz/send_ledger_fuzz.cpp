@@ -15,11 +15,15 @@
 // - the counts of the job add up to the ledger's bookings;
 // - an item the service did is never booked unknown because a poll was
 //   refused: a task is given up only after its whole budget of polls that
-//   reached the service.
+//   reached the service;
+// - only items sent are booked: a reply may also name paths no request of the
+//   run carried (a look-alike of an item, another file), which are never
+//   booked.
 //
 // Input: byte 0 chooses the operation and its options; every request then
 // takes one byte (its low bits the answer, 0x80 a stop pressed before it),
-// some answers one more. When the input runs out the stop is pressed, its
+// some answers one more, and every reply with an item list one more (whether
+// and how it also names a path not sent). When the input runs out the stop is pressed, its
 // bound passes and nothing more reaches the service.
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,7 @@ struct Script {
   int nextTask = 100;
   int sentAfterBooking = 0;
   int pollsAfterStop = 0;
+  std::set<std::string> sentKeys;  // the keys of every item a request carried
 };
 
 Script s_script;
@@ -421,13 +427,79 @@ std::string AnswerOperation(const HttpRequestArgs& args, int& status) {
   }
 }
 
+// ---- Replies that name paths not sent ----
+
+// Paths no request of any operation sends: look-alikes of the items (another
+// case, a longer name, a path below one) and another file.
+constexpr const char* kStrangers[] = {"/d/a.TXT", "/d/a.txt.bak", "/a/X.txt", "/arc/a.txt/b",
+                                      "/d/zz.txt"};
+
+void NoteSentItems(const HttpRequestArgs& args) {
+  bool keepBoth = false;
+  for (size_t i : ItemsOf(args, keepBoth)) {
+    s_script.sentKeys.insert(s_script.items[i].key);
+  }
+}
+
+// The entry a reply's list gives a path not sent: done, or with an error.
+std::string StrangerEntry(bool taskList, const char* path, int code) {
+  if (!taskList) {
+    return "{\"errno\":" + std::to_string(code) + ",\"path\":" + Quoted(path) + "}";
+  }
+  return std::string("{") + (code != 0 ? "\"error_code\":" + std::to_string(code) + "," : "") +
+         "\"from\":" + Quoted(path) + ",\"to\":" + Quoted(std::string(path) + "2") + "}";
+}
+
+// A reply whose item list (a task's `list`, a synchronous `info`) may also
+// name a path not sent, before or after the entries for the items; the next
+// byte says whether, which path, with what code, and where. In the batch a
+// failed task's empty list may gain the entry too: a failed task that names
+// only other paths says nothing of the items sent.
+std::string WithStrangers(std::string reply) {
+  // The copy reads an entry's error wherever it stands in a task's list: it
+  // is left out here until it reads its sources' entries only.
+  if (Copying()) {
+    return reply;
+  }
+  const bool taskList = reply.find("\"list\":[") != std::string::npos;
+  const size_t open = reply.find(taskList ? "\"list\":[" : "\"info\":[");
+  if (open == std::string::npos) {
+    return reply;
+  }
+  const size_t first = open + 8;  // past the list's "["
+  const bool empty = reply.compare(first, 1, "]") == 0;
+  if (empty && !(s_script.operation == Operation::kBatch && taskList &&
+                 reply.find("\"status\":\"failed\"") != std::string::npos)) {
+    return reply;
+  }
+  const uint8_t byte = ByteOr(0);
+  if ((byte & 0x01) == 0) {
+    return reply;
+  }
+  const char* path = kStrangers[(byte >> 1) % std::size(kStrangers)];
+  const int code = (byte & 0x40) ? kErrors[(byte >> 4) % std::size(kErrors)] : 0;
+  const std::string entry = StrangerEntry(taskList, path, code);
+  if (empty) {
+    return reply.insert(first, entry);
+  }
+  // The single rename reads the first entry of an `info` list as its own
+  // (the one item it sends): there the entry for a path not sent comes last.
+  if ((byte & 0x80) || s_script.operation == Operation::kRename) {
+    return reply.insert(reply.find(']', first), "," + entry);
+  }
+  return reply.insert(first, entry + ",");
+}
+
+// ---- The scripted service ----
+
 std::string Serve(const std::string& url, const HttpRequestArgs& args, int& status) {
   status = 200;
   if (url.find("/share/taskquery") != std::string::npos) {
-    return AnswerPoll(url, status);
+    return WithStrangers(AnswerPoll(url, status));
   }
   if (url.find("/api/filemanager") != std::string::npos) {
-    return AnswerOperation(args, status);
+    NoteSentItems(args);
+    return WithStrangers(AnswerOperation(args, status));
   }
   return "{\"errno\":-1,\"request_id\":1}";
 }
@@ -544,6 +616,14 @@ void CheckCounts(const SendLedger& ledger, Operation operation, int outcome) {
   }
 }
 
+// A reply's entry for a path not sent answers for nothing sent.
+void CheckOnlySentBooked(const SendLedger& ledger) {
+  for (const auto& [key, booking] : ledger.Bookings()) {
+    Check(s_script.sentKeys.count(key) != 0, "only items sent are booked",
+          RemoteNameFromUtf16(key) + " booked " + BookingName(booking));
+  }
+}
+
 Item MakeItem(const std::string& path, const std::string& to, const std::string& keyTail = {}) {
   Item item;
   item.path = path;
@@ -640,6 +720,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckItems(scope.Ledger());
     CheckPollsCounted(scope.Ledger());
     CheckCounts(scope.Ledger(), operation, outcome);
+    CheckOnlySentBooked(scope.Ledger());
   }
   return 0;
 }

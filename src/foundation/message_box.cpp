@@ -12,10 +12,11 @@ constexpr int kStatusLinePanel = 1;
 
 // What the status line holds besides its text; g_statusLock guards them.
 struct StatusLineState {
-  std::string text;        // the last line of ShowStatusText or ShowLastingStatusText
+  std::string text;        // the last line of ShowStatusText, or of ShowStatusNotice
   std::string utf16Bytes;  // its Unicode form when it was written so
   bool passingShown = false;
-  bool lasting = false;
+  bool notice = false;      // a stop's notice holds the line (ShowStatusNotice)
+  bool keptBehind = false;  // `text` is a line written behind that notice
 };
 
 StatusLineState& LineState() {
@@ -30,12 +31,13 @@ void WriteLine(std::string_view text, std::string_view utf16Bytes) {
     GetDesktop().SetStatusPanelUtf16(kStatusLinePanel, utf16Bytes);
 }
 
-void KeepLine(std::string_view text, std::string_view utf16Bytes, bool lasting) {
+void KeepLine(std::string_view text, std::string_view utf16Bytes) {
   StatusLineState& state = LineState();
   state.text = text;
   state.utf16Bytes = text.empty() ? std::string(utf16Bytes) : std::string();
   state.passingShown = false;
-  state.lasting = lasting;
+  state.notice = false;
+  state.keptBehind = false;
   WriteLine(text, utf16Bytes);
 }
 }  // namespace
@@ -64,13 +66,20 @@ int ShowWithdrawableMessageBoxUtf16(std::string_view caption, std::string_view u
 
 void ShowStatusText(std::string_view text, std::string_view utf16Bytes) {
   std::lock_guard lock(g_statusLock);
-  KeepLine(text, utf16Bytes, false);
+  StatusLineState& state = LineState();
+  if (state.notice) {
+    state.text = text;
+    state.utf16Bytes = text.empty() ? std::string(utf16Bytes) : std::string();
+    state.keptBehind = true;
+    return;
+  }
+  KeepLine(text, utf16Bytes);
 }
 
 void ShowPassingStatusText(std::string_view text) {
   std::lock_guard lock(g_statusLock);
   StatusLineState& state = LineState();
-  if (state.lasting) {
+  if (state.notice) {
     return;
   }
   state.passingShown = true;
@@ -87,7 +96,23 @@ void RestoreStatusText() {
   WriteLine(state.text, state.utf16Bytes);
 }
 
-void ShowLastingStatusText(std::string_view text) {
+void ShowStatusNotice(std::string_view text) {
   std::lock_guard lock(g_statusLock);
-  KeepLine(text, {}, true);
+  KeepLine(text, {});
+  LineState().notice = true;
+}
+
+void EndStatusNotice(std::string_view fallback) {
+  std::lock_guard lock(g_statusLock);
+  StatusLineState& state = LineState();
+  if (!state.notice) {
+    return;
+  }
+  if (state.keptBehind) {
+    const std::string text = state.text;
+    const std::string utf16Bytes = state.utf16Bytes;
+    KeepLine(text, utf16Bytes);
+  } else {
+    KeepLine(fallback, {});
+  }
 }

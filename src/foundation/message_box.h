@@ -42,7 +42,7 @@ void ShowStatusText(std::string_view text, std::string_view utf16Bytes = {});
 
 // A passing line: what a job waits for right now (the service). It stands
 // over the line ShowStatusText wrote last, which RestoreStatusText brings
-// back, and is not shown at all while a lasting line stands. Any thread;
+// back, and is not shown at all while a stop's notice stands. Any thread;
 // takes g_statusLock.
 void ShowPassingStatusText(std::string_view text);
 
@@ -51,6 +51,13 @@ void ShowPassingStatusText(std::string_view text);
 // nothing. Any thread; takes g_statusLock.
 void RestoreStatusText();
 
-// A line that passing lines leave standing until the next ShowStatusText
-// (the notice that a job is stopping). Any thread; takes g_statusLock.
-void ShowLastingStatusText(std::string_view text);
+// The notice of a stop under way, which holds the line until the stop ends
+// (EndStatusNotice): what ShowStatusText writes meanwhile (the job's own
+// lines as it winds down) is kept behind it, not shown, and passing lines are
+// not shown at all. Any thread; takes g_statusLock.
+void ShowStatusNotice(std::string_view text);
+
+// Ends the notice of ShowStatusNotice: the last line written behind it shows
+// (the job's end line), or `fallback` when none was. Does nothing when no
+// notice stands. Any thread; takes g_statusLock.
+void EndStatusNotice(std::string_view fallback);

@@ -44,6 +44,12 @@ bool SaysBusy(const std::string& reply) {
          HoldsEither(reply, "\"info\":[{\"errno\":31034,", "\"info\":[{\"errno\":111,");
 }
 
+// The move was done: the reply's own errno is 0. An entry of its `info`
+// list with errno 0 may name another path and says nothing of this file.
+bool SaysMoved(const std::string& reply) {
+  return reply.rfind("{\"errno\":0,", 0) == 0;
+}
+
 bool ArchiveStopRequested() {
   return g_archiveStopRequested.load();
 }
@@ -306,7 +312,7 @@ MoveOutcome MoveRemoteFile(const AccountSession& session, const std::string& enc
         }
       }
       sends.NoteTaskEnd(reply, key);
-    } else if (ReplyHolds(reply, "{\"errno\":0,")) {
+    } else if (SaysMoved(reply)) {
       return book(MoveOutcome::kMoved, "");
     }
     // The file is missing: after a send that may have moved it, that send's

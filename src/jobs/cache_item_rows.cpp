@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "data/program_wide_objects.h"
+#include "foundation/message_box.h"
 #include "foundation/shared_locks.h"
 #include "foundation/waits.h"
 #include "jobs/folder_traversal.h"
@@ -10,13 +11,11 @@
 #include "jobs/number_prefix_counter.h"
 #include "jobs/rename_rule_options.h"
 #include "platform/control_store.h"
-#include "platform/desktop.h"
 #include "web/rename_task_state.h"
 
 namespace {
 
 constexpr int kPrepareAttempts = 5;
-constexpr int kProgressPanel = 1;
 
 // Column positions of table `list`.
 enum Column {
@@ -82,7 +81,8 @@ bool ReadNextItem(CacheQuery& query, CachedItem& item) {
 
 RowStep NextCachedItem(CacheQuery& query, CachedItem& item) {
   if (RenameStopRequested()) {
-    GetDesktop().SetStatusPanel(kProgressPanel, "已手动停止");
+    // The status line as every job line writes it: behind a stop's notice.
+    ShowStatusText("已手动停止");
     FinishCacheQuery(query);
     return RowStep::kStopped;
   }

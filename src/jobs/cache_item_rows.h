@@ -51,7 +51,7 @@ bool ReadNextItem(CacheQuery& query, CachedItem& item);
 enum class RowStep { kRow, kEnd, kStopped };
 
 // The next row of an opened query: kStopped when g_renameStopRequested is set
-// (then "已手动停止" is written into panel 1 of the status bar and the statement
+// (then "已手动停止" is written as the status line, ShowStatusText, and the statement
 // finalized; the cache is left to the stop button), kEnd when no row came.
 RowStep NextCachedItem(CacheQuery& query, CachedItem& item);
 

@@ -117,16 +117,20 @@ void FinishCopyJob() {
   store.SetCaption(kCopyPauseButton, "暂停");
   store.SetEnabled(kStartCopyButton, true);
   if (CopyStopRequested()) {
-    ShowCopyStatus("", "复制成功：", "  失败数：", "  复制任务已停止。");
+    ShowCopyStatus("", "复制成功：", "  失败数：", std::string("  ") + kCopyStoppedText);
+    // The stop's notice stood until now.
+    EndStatusNotice(kCopyStoppedText);
     std::string counts;
     {
       std::lock_guard lock(g_counterLock);
       counts = Counts("复制成功：", "  失败数：");
     }
-    ShowPlainMessageBox("复制任务已停止。\r\n\r\n" + counts);
+    ShowPlainMessageBox(kCopyStoppedText + std::string("\r\n\r\n") + counts);
     return;
   }
   ShowCopyStatus("", "复制成功：", "  失败数：", "  复制任务已完成！！！");
+  // A stop that came too late to stop anything ends on this line too.
+  EndStatusNotice(kCopyStoppedText);
   std::string unknown;
   {
     std::lock_guard lock(g_counterLock);

@@ -31,6 +31,11 @@ extern std::atomic<bool> g_copyStopBoundPassed;
 // loop head of the job waits in one-second steps.
 extern std::atomic<bool> g_copyPaused;
 
+// The end of a stopped copy job's status line (after its counts), and the
+// line a stop's notice (ShowStatusNotice) ends on when the job ended before
+// the notice came.
+inline constexpr const char* kCopyStoppedText = "复制任务已停止。";
+
 // Zeroes the four counters and the flags, under g_counterLock.
 void ZeroCopyJobState();
 

@@ -144,6 +144,12 @@ void RenameTaskRun::End(bool handedOver) {
     GetControlStore().SetEnabled(kStartRenameButton, true);
   }
   --g_taskRuns;
+  // A stop's notice stood until now: the line the task wrote last is its end
+  // line. After the count: a stop whose notice came after this finds the
+  // task ended and ends the notice itself.
+  if (!handedOver) {
+    EndStatusNotice(kRenameStoppedText);
+  }
 }
 
 void RenameTaskRun::EndWithBox(const std::string& text, int type, int timeoutMs) {
@@ -289,6 +295,10 @@ bool RenameTaskRun::RunFolders(RunMode mode, const RenameSelection& selection) {
   }
   // Every thread of the prefetch runs has ended: their cache can go.
   EndListingCache();
+  // A stopped run ended on no line of its own.
+  if (RenameStopRequested()) {
+    ShowStatusText(kRenameStoppedText);
+  }
   if (NothingRenamedButBusy()) {
     EndWithBox(WithUnknownState(kNoSuccessText), kBoxIconInformation, kPrefetchNoSuccessBoxMs);
     return false;
@@ -333,6 +343,8 @@ bool RenameTaskRun::CountDownAndRestart() const {
     PumpMessages();
   }
   if (stopped()) {
+    // The countdown's line would promise a restart that will not come.
+    ShowStatusText(RenameStopRequested() ? kRenameStoppedText : RenameSummaryLine());
     return false;
   }
   return StartTaskThread(kRenameLoopRestart) != nullptr;

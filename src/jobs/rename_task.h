@@ -61,6 +61,12 @@ bool DeclineRenameTaskStart();
 // The status line of a start that a stop called off (DeclineRenameTaskStart),
 // written when that task ends.
 inline constexpr const char* kStartCalledOffText = "已取消开始改名任务。";
+
+// The end line of a stopped task that has no summary of its own to end on
+// (stopped in a prefetch run or in the loop countdown). A stop's notice
+// (ShowStatusNotice) holds the status line until the task's end, which ends
+// it on the task's last line.
+inline constexpr const char* kRenameStoppedText = "已手动停止。";
 // True while the start of the task is called off (until its end); the
 // withdrawal condition of the boxes of its start.
 bool RenameTaskStartDeclined();

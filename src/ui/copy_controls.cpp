@@ -44,11 +44,16 @@ void StopCopyJob(std::int64_t bookingWaitMs) {
   }
   s_copyStopping = true;
   store.SetEnabled(kCopyStopButton, false);
-  ShowLastingStatusText(kCopyStoppingText);
+  ShowStatusNotice(kCopyStoppingText);
   const std::int64_t clicked = GetClock().SteadyMs();
   StopCopyJobRequests(bookingWaitMs);
   WaitPumpingMessages(
       std::max<std::int64_t>(kStopButtonHoldMs - (GetClock().SteadyMs() - clicked), 0));
+  // The job's end ends the notice on its end line; a job that has ended
+  // already left that to the stop.
+  if (!CopyJobRuns(store)) {
+    EndStatusNotice(kCopyStoppedText);
+  }
   store.SetEnabled(kCopyStopButton, true);
   s_copyStopping = false;
 }

@@ -38,7 +38,7 @@ class StopUnderWay {
   explicit StopUnderWay(ControlStore& store) : m_store(store) {
     s_renameStopping = true;
     m_store.SetEnabled(kStopRenameButton, false);
-    ShowLastingStatusText(kRenameStoppingText);
+    ShowStatusNotice(kRenameStoppingText);
   }
   ~StopUnderWay() {
     m_store.SetEnabled(kStopRenameButton, true);
@@ -207,11 +207,19 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
     return;
   }
   const StopUnderWay stopping(store);
+  // The flag before the loop box: a countdown that sees the box unticked
+  // then ends as stopped, on the stop's end line.
+  g_renameStopRequested = true;
   store.SetChecked(kLoopBox, false);
   // Nothing new is sent; the rename, batch or delete under way is answered
   // and booked first, so that the logs hold every change the service made.
   StopRenameTaskRequests(bookingWaitMs);
   if (!store.Checked(kPrefetchBox)) {
+    // The task's end ends the notice on its end line; a task that has ended
+    // already left that to the stop.
+    if (RenameTasksEnded()) {
+      EndStatusNotice(kRenameStoppedText);
+    }
     return;
   }
   // The run's threads stop at their next test of the flag. The cache is
@@ -226,7 +234,8 @@ void StopRenameJob(std::int64_t bookingWaitMs) {
     report = EndPrefetchCache();
   }
   store.SetEnabled(kStartRenameButton, true);
-  ShowStatusText("已手动停止。");
+  ShowStatusText(kRenameStoppedText);
+  EndStatusNotice(kRenameStoppedText);
   ShowTimedMessageBox("停止：", report.rollbackResult == 0 ? "停止成功" : "停止失败", 0,
                       kBoxIconInformation);
 }

@@ -420,11 +420,13 @@ TreeDeleteOutcome SendTreeDelete(const AccountSession& session, const std::strin
     ledger.Book(key, Booking::kOther);
     return TreeDeleteOutcome::kBusy;
   }
-  // Taken on, or answered with the path deleted.
+  // Taken on, or answered with the path deleted. An entry for another path
+  // says nothing of this one.
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
-  const bool namedDone = !outcomes.empty() &&
+  const auto names = [&](const NamedOutcome& o) { return o.key == key; };
+  const bool namedDone = std::any_of(outcomes.begin(), outcomes.end(), names) &&
                          std::all_of(outcomes.begin(), outcomes.end(), [&](const NamedOutcome& o) {
-                           return o.synchronous && o.error.empty() && o.key == key;
+                           return !names(o) || (o.synchronous && o.error.empty());
                          });
   if (namedDone || FindText(reply, "\"errno\":0,\"info\":[],\"request_id") != -1) {
     ledger.Book(key, Booking::kDone);

@@ -408,13 +408,44 @@ int BookAll(const AccountSession& session, SendLedger& ledger, const std::vector
   return renamedItems;
 }
 
+// The item of `items` an entry answers for: the first not booked yet whose
+// path it names. Null for an entry that names a path this request did not
+// send (it answers for nothing here), or an item it named before.
+BatchItem* ItemNamed(const NamedOutcome& outcome, std::vector<BatchItem>& items) {
+  for (BatchItem& item : items) {
+    if (!item.booked && item.key == outcome.key) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+// True for a failed task whose list names none of `items`: entries for other
+// paths only say as little of the items sent as no list at all, so each of
+// them may have been renamed.
+bool FailedTaskNamingNoneOf(const std::string& reply, const std::vector<BatchItem>& items) {
+  if (!ReplyHolds(reply, "\"status\":\"failed\"")) {
+    return false;
+  }
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    for (const BatchItem& item : items) {
+      if (item.key == outcome.key) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Books the outcome that the reply names, item by item, through the ledger:
 // an entry without an error is renamed, one with an error failed, or, after a
 // send of the item that may have acted, of unknown outcome (the error may be
-// that send's own work). A failed task lists only the items that failed, so
-// an item that no entry names was renamed; a synchronous reply names every
-// item it renamed, so an item its `info` list does not name is of unknown
-// state. False when the reply names nothing.
+// that send's own work). Only the items of this request are booked: an entry
+// for any other path is passed over, so the counts add up to the items sent.
+// A failed task lists only the items that failed, so an item that no entry
+// names was renamed; a synchronous reply names every item it renamed, so an
+// item its `info` list does not name is of unknown state. False when the
+// reply names nothing.
 bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
                        std::vector<BatchItem>& items, SendLedger& ledger) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
@@ -430,17 +461,12 @@ bool BookNamedOutcomes(const AccountSession& session, const std::string& reply,
     ResultLog failed(session.user, kLogRenameFailed);
     ResultLog unknown(session.user, kLogUnknownState);
     for (const NamedOutcome& outcome : outcomes) {
-      if (ledger.IsBooked(outcome.key)) {
-        continue;  // booked on the way (a busy answer gave it as done)
+      BatchItem* item = ItemNamed(outcome, items);
+      if (item == nullptr) {
+        continue;
       }
-      std::string to = outcome.to;
-      for (BatchItem& item : items) {
-        if (!item.booked && item.key == outcome.key) {
-          item.booked = true;
-          to = to.empty() ? item.newName : to;
-          break;
-        }
-      }
+      item->booked = true;
+      const std::string to = outcome.to.empty() ? item->newName : outcome.to;
       const Booking booked =
           ledger.Book(outcome.key, outcome.error.empty() ? Booking::kDone : Booking::kFailed);
       if (booked == Booking::kDone) {
@@ -535,6 +561,15 @@ void SubmitBatchAfter(const AccountSession& session, const std::string& items, b
     BookAll(session, ledger, decoded, Booking::kFailed,
             std::string("   失败原因：") + kTaskFailedMarker + "\r\n",
             sends.UnknownReason(ItemEnding::kFailedTask));
+    return;
+  }
+  // A failed task whose list names only other paths: as one that names none.
+  if (FailedTaskNamingNoneOf(reply, decoded) && !decoded.empty()) {
+    ItemSends taskSends = sends;
+    taskSends.NoteTaskEnd(reply, decoded.front().key);
+    std::lock_guard lock(g_counterLock);
+    BookAll(session, ledger, decoded, Booking::kUnknown, "",
+            taskSends.UnknownReason(ItemEnding::kFailedTask));
     return;
   }
   if (!Busy(reply) && BookNamedOutcomes(session, reply, decoded, ledger)) {

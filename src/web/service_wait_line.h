@@ -11,7 +11,7 @@
 //   failure, until a request reaches the service again.
 // When the wait ends, the line the job wrote last comes back
 // (RestoreStatusText, foundation/message_box.h). A line that a stop left
-// standing (ShowLastingStatusText) is not covered. Times run on the installed
+// standing (ShowStatusNotice) is not covered. Times run on the installed
 // clock, so tests move them with a fake clock.
 
 #include <cstdint>

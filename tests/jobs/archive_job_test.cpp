@@ -279,6 +279,17 @@ TEST_F(ArchiveJobTest, BusyAnswersWaitFifteenSeconds) {
   }
 }
 
+// An answer whose entry for another path says done says nothing of the file:
+// the move is sent again and booked by its own answer.
+TEST_F(ArchiveJobTest, AnEntryForAnotherPathSaysNothingOfTheMove) {
+  UseTree(RemoteTree::FromPaths({"/f/a.txt"}));
+  Fault("other", "/api/filemanager", "",
+        FakeReply::Json(ItemsReply({{0, "/f/a.TXT"}, {-8, "/f/a.txt"}})), 1, 1);
+  RunToSummary("/f", 1, 0);
+  EXPECT_THAT(Moves(), SizeIs(2));
+  EXPECT_EQ(Tree(), RemoteTree::FromPaths({"/f/a/a.txt"}));
+}
+
 TEST_F(ArchiveJobTest, CreationIsJudgedByItsErrnoWhereverItStands) {
   struct Row {
     const char* name;

@@ -2,13 +2,19 @@
 // button has nothing to stop and the close asks the plain question, in each run
 // mode. A task that will count down to a restart after its box still runs.
 // A task that still asks whether to go on is called off by the stop, which
-// asks nothing of its own; and a stop question never outlives its job.
+// asks nothing of its own; and a stop question never outlives its job. A stop
+// pressed while the task, on a thread of its own, waits in its loop
+// countdown, in the daily pause, in a prefetch run's collection or between a
+// batch task's polls: from the stop's Yes the status line reads the notice and
+// nothing else until the task has ended, then the task's end line.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/text_encodings.h"
@@ -29,6 +35,14 @@
 namespace {
 
 constexpr const char* kStopQuestion = "确定停止？";
+constexpr const char* kStoppingText = "正在停止改名任务，请稍候……";
+constexpr const char* kCountdownHead = "已在 改名前提条件中 开启 循环改名功能，将在 ";
+constexpr const char* kPauseHead = "总成功数：";
+constexpr const char* kBatchProgressHead = "处理进度：正在提交修改文件：";
+constexpr std::int64_t kCountdownStepMs = 1000;
+constexpr std::int64_t kPauseStepMs = 3000;
+constexpr std::int64_t kEntryPauseMs = 5;  // between the entries of a listing page
+constexpr std::int64_t kTaskPollWaitMs = 1500;
 constexpr const char* kPlainClose = "确定关闭关闭软件？";
 constexpr const char* kRenameClose = "当前有进行中的改名任务，是否关闭软件？";
 
@@ -82,6 +96,18 @@ class RenameTaskEndTest : public ServiceTest {
   std::vector<RecordedBox> BoxesSince(size_t mark) const {
     const std::vector<RecordedBox> all = m_ui.desktop.Boxes();
     return std::vector<RecordedBox>(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+  }
+
+  // The status line's texts (panel 1) written since `mark` lines had been.
+  std::vector<std::string> LinesSince(size_t mark) const {
+    std::vector<std::string> lines;
+    const std::vector<RecordedStatus> history = m_ui.desktop.StatusHistory();
+    for (size_t i = mark; i < history.size(); ++i) {
+      if (history[i].panel == 1) {
+        lines.push_back(history[i].text);
+      }
+    }
+    return lines;
   }
 };
 
@@ -151,7 +177,8 @@ TEST_F(RenameTaskEndTest, AnEndedTaskIsNeitherStoppedNorCalledRunningWhileItsLas
       EXPECT_EQ(askedAtTheEnd, std::vector<std::string>{kPlainClose});
       EXPECT_FALSE(stopRequestedAtTheEnd);
     }
-    EXPECT_NE(m_ui.desktop.StatusText(1), "已手动停止。");
+    // Only a task that was still running was stopped, and ends on the stop's line.
+    EXPECT_EQ(m_ui.desktop.StatusText(1) == kRenameStoppedText, row.stillRuns);
     EXPECT_TRUE(store.Enabled(kStartRenameButton));
     EXPECT_TRUE(RenameTasksEnded());
     EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);
@@ -253,6 +280,111 @@ TEST_F(RenameTaskEndTest, AStopQuestionClosesWhenItsJobEndsWhileItIsOpen) {
     EXPECT_TRUE(boxes[0].withdrawn) << "the question outlived its job";
     EXPECT_EQ(boxes[0].answer, kBoxResultNo);
     EXPECT_FALSE(row.stop->load());
+  }
+}
+
+// Sleeps a little in real time while waiting for another thread's event; no
+// bound: a task that never gets there is ended by the test run's time-out.
+void Yield() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool TaskEnded() {
+  return RenameTasksEnded() && GetControlStore().Enabled(kStartRenameButton);
+}
+
+TEST_F(RenameTaskEndTest, AStopHoldsItsNoticeUntilTheTaskEndsOnItsEndLine) {
+  struct Row {
+    const char* name;
+    bool prefetch;  // run mode C, else B
+    bool batch;     // the batch apply engine
+    bool async;     // renames answered with a task
+    // Where the stop comes: the first wait of this length while the status
+    // line begins with this text (any line when empty).
+    std::int64_t stopAtMs;
+    const char* stopAtLine;
+    std::string endLine;
+  };
+  const std::string summary =
+      "修改完成。    修改成功数：1    修改失败/同名数：0    修改无变化数：0   频繁/等待数：0"
+      "   跳过不修改数：0   删除成功：0   删除失败：0";
+  const Row rows[] = {
+      {"loop countdown, run mode B", false, false, false, kCountdownStepMs, kCountdownHead,
+       kRenameStoppedText},
+      {"loop countdown, run mode C", true, true, false, kCountdownStepMs, kCountdownHead,
+       kRenameStoppedText},
+      {"daily pause, run mode C in batches", true, true, false, kPauseStepMs, kPauseHead,
+       kRenameStoppedText},
+      {"daily pause, run mode C item by item", true, false, false, kPauseStepMs, kPauseHead,
+       kRenameStoppedText},
+      {"daily pause, run mode B", false, false, false, kPauseStepMs, kPauseHead, summary},
+      {"the collection of a prefetch run", true, true, false, kEntryPauseMs, "",
+       kRenameStoppedText},
+      {"the polls of a batch's task", true, true, true, kTaskPollWaitMs, kBatchProgressHead,
+       kRenameStoppedText},
+  };
+  const std::thread::id self = std::this_thread::get_id();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    // Two files in "/docs", the folder ticked, loop mode with a wait of 5
+    // seconds, the daily limit of one rename where the pause is to come.
+    const TreeItems items = Arrange(false, row.prefetch);
+    GetFolderTree().SetChecked(items.docs, true);
+    ControlStore& store = GetControlStore();
+    store.SetChecked(kFastModeBox, row.batch);
+    store.SetChecked(kRenameSyncRadio, !row.async);
+    store.SetChecked(kRenameAsyncRadio, row.async);
+    store.SetChecked(kLoopBox, true);
+    store.SetText(kLoopWaitEdit, "5");
+    store.SetChecked(kDailyPauseCheckBox, row.stopAtMs == kPauseStepMs);
+    store.SetText(kDailyLimitEdit, "1");
+    ModelOptions options;
+    options.taskRunningPolls = 2;  // a task is polled, and waited for, twice before it ends
+    Service().Model().SetOptions(options);
+    // The task's thread holds where the stop is to come until the stop flag
+    // is up, so the stop lands there however the threads are scheduled.
+    std::atomic<bool> arrived{false};
+    m_ui.clock.SetSleepHook([&](std::int64_t ms) {
+      if (std::this_thread::get_id() == self || ms != row.stopAtMs || arrived.load() ||
+          m_ui.desktop.StatusText(1).rfind(row.stopAtLine, 0) != 0) {
+        return;
+      }
+      arrived = true;
+      while (!g_renameStopRequested.load()) {
+        Yield();
+      }
+    });
+    m_ui.desktop.AnswerNext(kBoxResultYes);  // the task's confirmation
+    OnStartRenameClicked();
+    while (!arrived.load() && !TaskEnded()) {
+      Yield();
+    }
+    ASSERT_TRUE(arrived.load()) << "the task ended before the stop's moment";
+
+    const size_t mark = m_ui.desktop.StatusHistory().size();
+    m_ui.desktop.AnswerNext(kBoxResultYes);  // "确定停止？"
+    if (row.prefetch) {
+      m_ui.desktop.AnswerNext(kBoxResultOk);  // "停止成功"
+    }
+    StopRenameJob();
+    while (!TaskEnded()) {
+      Yield();
+    }
+    m_ui.clock.SetSleepHook({});
+
+    const std::vector<std::string> lines = LinesSince(mark);
+    EXPECT_GE(lines.size(), 2u) << "the stop ended on no line of its own";
+    if (lines.empty()) {
+      continue;
+    }
+    EXPECT_EQ(lines.front(), kStoppingText);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], row.endLine) << "line " << i << " after the stop";
+    }
+    EXPECT_EQ(m_ui.desktop.StatusText(1), row.endLine);
+    EXPECT_FALSE(store.Checked(kLoopBox));
+    EXPECT_EQ(m_ui.desktop.PendingAnswers(), 0);
   }
 }
 

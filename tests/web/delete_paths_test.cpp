@@ -376,3 +376,36 @@ TEST_F(DeletePathsTest, NothingHappensForNoPathsOrAStoppedTask) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tree's delete reads a synchronous answer by the entry for its own path:
+// an entry for another path says nothing of it.
+TEST_F(DeletePathsTest, TheTreesDeleteReadsOnlyTheEntryForItsPath) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<int, std::string>> entries;
+    TreeDeleteOutcome outcome;
+  };
+  const Row rows[] = {
+      {"its path deleted, a look-alike too",
+       {{0, "/a/x.txt.bak"}, {0, "/a/x.txt"}},
+       TreeDeleteOutcome::kDeleted},
+      {"its path deleted, another path failed",
+       {{-8, "/a/keep.txt"}, {0, "/a/x.txt"}},
+       TreeDeleteOutcome::kDeleted},
+      {"its path failed, a look-alike deleted",
+       {{-8, "/a/x.txt"}, {0, "/a/X.txt"}},
+       TreeDeleteOutcome::kFailed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    Fault("answer", "/api/filemanager", "opera=delete", FakeReply::Json(ItemsReply(row.entries)));
+    std::string reply;
+    EXPECT_EQ(SendTreeDelete(GetAccountSession(), "/a/x.txt", reply), row.outcome);
+    EXPECT_EQ(Posts().size(), 1u);
+  }
+}
+
+}  // namespace

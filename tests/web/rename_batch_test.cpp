@@ -421,6 +421,63 @@ TEST_F(RenameBatchTest, AStopWhileTheTaskRunsPollsItFasterUntilItsBoundThenBooks
             "/d/a---->x" + reason + "\r\n\r\n/d/a.txt---->y.txt" + reason + "\r\n\r\n");
 }
 
+// A reply may name a path the request did not send: such an entry answers
+// for nothing sent, and only the items of the request are booked, so the
+// counts add up to the items sent. A failed task that names only other paths
+// says nothing of the item sent, which may have been renamed.
+TEST_F(RenameBatchTest, AReplyNamingAPathNotSentBooksOnlyTheItemSent) {
+  struct Row {
+    const char* name;
+    bool sync;
+    std::string reply;  // the task's last poll, or the synchronous answer
+    std::string renamedLog;
+    std::string failedLog;
+    std::string unknownLog;  // "reply": booked unknown with the reply as its reason
+  };
+  const std::string sent = "/d/a.txt---->y.txt";
+  const std::string namesNone =
+      std::string(" 原因：") + kCauseFailedTaskNamingNoItems + kUnknownOutcomeTail + "\r\n\r\n";
+  const Row rows[] = {
+      {"a failed task names the item and its case twin failed", false,
+       TaskFailListReply({{-8, "/d/a.txt", "/d/y.txt"}, {-7, "/d/A.txt", "/d/q.txt"}}), "",
+       sent + "   失败原因：-8\r\n\r\n", ""},
+      {"a failed task names only another path", false,
+       TaskFailListReply({{-8, "/d/zz.txt", "/d/q.txt"}}), "", "", sent + namesNone},
+      {"a task that succeeded lists the item and another path failed", false,
+       "{\"errno\":0,\"request_id\":1,\"task_errno\":0,\"status\":\"success\",\"list\":[{"
+       "\"from\":\"\\/d\\/a.txt\",\"to\":\"\\/d\\/y.txt\"},{\"error_code\":-8,\"from\":"
+       "\"\\/d\\/zz.txt\",\"to\":\"\\/d\\/q.txt\"}]}",
+       sent + "\r\n\r\n", "", ""},
+      {"a synchronous answer names the item renamed and another path failed", true,
+       ItemsReply({{-8, "/d/zz.txt"}, {0, "/d/a.txt"}}), sent + "\r\n\r\n", "", ""},
+      {"a synchronous answer names only the case twin renamed", true, ItemsReply({{0, "/d/A.txt"}}),
+       "", "", "reply"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    UseTree(RemoteTree::FromPaths({"/d/a.txt"}));
+    GetControlStore().SetChecked(row.sync ? kRenameSyncRadio : kRenameAsyncRadio, true);
+    if (row.sync) {
+      Fault("sync", "/api/filemanager", "opera=rename", FakeReply::Json(row.reply));
+    } else {
+      TaskReplies(FakeReply::Json(row.reply));
+    }
+    SubmitRenameBatch(Item(Id("/d/a.txt"), "/d/a.txt", "y.txt"));
+
+    EXPECT_EQ(Posts().size(), 1u);
+    const std::string unknownLog =
+        row.unknownLog == "reply" ? sent + " 原因：" + row.reply + "\r\n\r\n" : row.unknownLog;
+    EXPECT_EQ(LogText(kLogRenamed), row.renamedLog);
+    EXPECT_EQ(LogText(kLogRenameFailed), row.failedLog);
+    EXPECT_EQ(LogText(kLogUnknownState), unknownLog);
+    EXPECT_EQ(g_renamedCount.load(), row.renamedLog.empty() ? 0 : 1);
+    EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load() + g_unknownStateCount.load(), 1)
+        << "the counts add up to the one item sent";
+    EXPECT_EQ(g_dailyRenamedCount.load(), g_renamedCount.load());
+  }
+}
+
 TEST_F(RenameBatchTest, BodyDropsOnlyTheLastComma) {
   EXPECT_EQ(BuildBatchBody("%7B%22id%22%3A1%7D%2C"), "filelist=%5B%7B%22id%22%3A1%7D%5D");
   EXPECT_EQ(BuildBatchBody("%7B%22id%22%3A1%7D%2c"), "filelist=%5B%7B%22id%22%3A1%7D%5D");
