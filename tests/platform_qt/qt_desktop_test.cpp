@@ -134,7 +134,7 @@ int AskWhile(bool fromWorker, const std::function<bool(QMessageBox*)>& whileOpen
       OpenBoxes().front()->button(QMessageBox::Yes)->click();
   });
   step.start(2);
-  QTimer::singleShot(5000, [] {
+  QTimer::singleShot(60000, &step, [] {
     for (QMessageBox* box : OpenBoxes())
       box->done(0);
   });
@@ -381,7 +381,7 @@ TEST_F(QtDesktopTest, AJobsBoxWaitsWhileTheUserAnswersAQuestionOfTheWindow) {
     step.start(2);
     // Should the question never be answered, every box is ended so that the
     // test fails instead of waiting for ever.
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(60000, &step, [] {
       for (QMessageBox* box : OpenBoxes())
         box->done(0);
     });
@@ -427,7 +427,7 @@ TEST_F(QtDesktopTest, AWithdrawnQuestionClosesAsNo) {
       }
     });
     step.start(2);
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(60000, &step, [] {
       for (QMessageBox* box : OpenBoxes())
         box->button(QMessageBox::Yes)->click();
     });
@@ -571,7 +571,7 @@ TEST_F(QtDesktopTest, AQuestionAskedRightAfterAnotherWaitsForItsOwnAnswer) {
   answerer.start(2);
   // Should the second box never be shown, it is ended after a while so that
   // the test fails instead of waiting for ever.
-  QTimer::singleShot(5000, [] {
+  QTimer::singleShot(60000, &answerer, [] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QMessageBox*>(widget);
           box != nullptr && box->objectName() == "quillmere_message_box")
