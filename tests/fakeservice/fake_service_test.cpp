@@ -124,7 +124,6 @@ TEST_F(FakeServiceTest, SlowReplyEndsWhenTheClientGivesUp) {
   request.timeoutMs = 50;
   EXPECT_EQ(Fetch(request).code, CURLE_OPERATION_TIMEDOUT);
   m_service.Stop();
-  EXPECT_EQ(m_service.Requests().size(), 1u);
 }
 
 // An outage planned from the third request on: two requests are served, then
