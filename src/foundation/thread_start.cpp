@@ -6,6 +6,14 @@
 namespace {
 
 std::atomic<int> s_runningThreads{0};
+std::atomic<ThreadEndWakeObserver> s_endWakeObserver{nullptr};
+
+// Wakes every thread waiting in WaitForThreadEnd for `record`.
+void WakeThreadEndWaiters(ThreadRecord& record) {
+  record.finished.notify_all();
+  if (const ThreadEndWakeObserver observer = s_endWakeObserver.load(std::memory_order_acquire))
+    observer(record);
+}
 
 }  // namespace
 
@@ -43,9 +51,13 @@ int ThreadEntryWithTexts(std::unique_ptr<ThreadTextBlock> block, ThreadHandle re
                   block->texts[3]);
   block.reset();
   record->finished.store(true, std::memory_order_release);
-  record->finished.notify_all();  // WaitForThreadEnd
+  WakeThreadEndWaiters(*record);
   --s_runningThreads;
   return 0;
+}
+
+void SetThreadEndWakeObserverForTesting(ThreadEndWakeObserver observer) {
+  s_endWakeObserver.store(observer, std::memory_order_release);
 }
 
 int RunningStartedThreads() {

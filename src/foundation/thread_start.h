@@ -24,8 +24,9 @@ using ThreadRoutine =
 // Shared between a started thread and everybody waiting for it.
 struct ThreadRecord {
   std::thread::id id;
-  // Set, and its waiters woken (std::atomic::notify_all), when the routine
-  // has returned.
+  // Set, and then its waiters woken (std::atomic::notify_all), when the
+  // routine has returned. Set first: a waiter woken before the flag reads
+  // true would sleep again, and nothing would wake it.
   std::atomic<bool> finished{false};
 };
 
@@ -66,3 +67,9 @@ int CallIfValidCode(const ThreadRoutine& routine, int value, const std::string& 
 // (through CallIfValidCode), frees the block, then marks the thread finished.
 // Returns the exit code 0.
 int ThreadEntryWithTexts(std::unique_ptr<ThreadTextBlock> block, ThreadHandle record);
+
+// Tests only: `observer` is called on every ending thread right after it has
+// woken the threads waiting for its end (null: none). It may hold the ending
+// thread there, to see that a waiter woken then does not sleep again.
+using ThreadEndWakeObserver = void (*)(const ThreadRecord& record);
+void SetThreadEndWakeObserverForTesting(ThreadEndWakeObserver observer);

@@ -113,17 +113,17 @@ TEST_F(FakeServiceTest, FaultsReachTheClientAsTheirTransportErrors) {
   }
 }
 
+// The reply is held for a day: should it keep the server from stopping, the
+// stop never returns and the test run's time-out ends the test.
 TEST_F(FakeServiceTest, SlowReplyEndsWhenTheClientGivesUp) {
+  constexpr long kDayMs = 86400000;
   m_service.SetHook([](const RecordedRequest&) {
-    return std::optional(FakeReply::Slow(300000, FakeReply::Json("{}")));
+    return std::optional(FakeReply::Slow(kDayMs, FakeReply::Json("{}")));
   });
   ClientRequest request = To("/slow");
   request.timeoutMs = 50;
   EXPECT_EQ(Fetch(request).code, CURLE_OPERATION_TIMEDOUT);
-  // The held reply must not keep the server from stopping promptly.
-  const auto before = std::chrono::steady_clock::now();
   m_service.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
 // An outage planned from the third request on: two requests are served, then

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -145,37 +148,99 @@ TEST(WaitForThreadEnd, TheWorkersEndWakesTheWaiterUnderATestClock) {
   WaitForThreadEnd(nullptr);  // a thread that never started: nothing to wait for
 }
 
-struct ThreadUsage {
-  double cpuMs = 0;
-  long wakeUps = 0;  // voluntary context switches: each sleep that ended
-};
-
-ThreadUsage UsageOfThisThread() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_nvcsw};
+// Whether the thread `tid` of this process sleeps now, waiting for an event
+// (the kernel's state "S").
+bool ThreadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string fields;
+  std::getline(stat, fields);
+  const size_t nameEnd = fields.rfind(')');  // the name may hold blanks and ')'
+  return nameEnd != std::string::npos && nameEnd + 2 < fields.size() && fields[nameEnd + 2] == 'S';
 }
 
-// A task waits for its worker for the whole of a long job: the wait must cost
-// nothing while it lasts. Real time on purpose: the bound is on the CPU the
-// waiting thread uses, not on how long the wait takes.
-TEST(WaitForThreadEnd, AThreadWaitingTwoSecondsForItsWorkerUsesAlmostNoCpu) {
+// Sleeps that ended on the calling thread: its voluntary context switches.
+long WakeUpsOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// A task waits for its worker for the whole of a long job: the waiting thread
+// sleeps, and wakes neither to ask nor to spin. The worker is held for two
+// real seconds, long enough for a waiter that asks on a timer to show it in
+// its wake-ups; the bound is on those wake-ups, which only the waiting code
+// makes, not on how long anything takes.
+TEST(WaitForThreadEnd, AThreadWaitingForItsWorkerSleepsWithoutWakingToAsk) {
   Gate gate;
   const ThreadHandle worker = StartGated(gate);
   ASSERT_TRUE(worker);
-  ThreadUsage used;
+  std::atomic<pid_t> waiterId{0};
+  long wakeUps = -1;
   std::thread waiter([&] {
-    const ThreadUsage before = UsageOfThisThread();
+    const long before = WakeUpsOfThisThread();
+    waiterId = gettid();
     WaitForThreadEnd(worker);
-    const ThreadUsage after = UsageOfThisThread();
-    used = {after.cpuMs - before.cpuMs, after.wakeUps - before.wakeUps};
+    wakeUps = WakeUpsOfThisThread() - before;
   });
+  EXPECT_TRUE(WaitUntil([&] { return waiterId != 0 && ThreadSleeps(waiterId); }))
+      << "the waiter never slept";
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(WaitUntil([&] { return ThreadSleeps(waiterId); }))
+      << "the waiter stays awake while the worker runs";
   gate.Open();
   waiter.join();
-  EXPECT_LE(used.wakeUps, 5) << "the waiter woke up to ask";
-  EXPECT_LT(used.cpuMs, 2.0);
+  EXPECT_GE(wakeUps, 1);
+  EXPECT_LE(wakeUps, 5) << "the waiter woke up to ask";
+}
+
+// What the lost wake-up test shares with the observer it installs.
+std::atomic<const ThreadRecord*> s_heldEnd{nullptr};
+std::atomic<pid_t> s_heldWaiter{0};
+std::atomic<bool> s_heldWaiterReturned{false};
+
+// Holds the ending thread of s_heldEnd, right after its wake-up, until its
+// waiter has returned or sleeps again.
+void HoldEndUntilTheWaiterSleeps(const ThreadRecord& record) {
+  if (&record != s_heldEnd.load())
+    return;
+  while (!s_heldWaiterReturned.load() && !ThreadSleeps(s_heldWaiter.load()))
+    std::this_thread::yield();
+}
+
+// A waiter already asleep when its worker ends is woken once, and must find
+// the end then: the ending thread is held right after the wake-up until the
+// waiter has returned or sleeps again, so a waiter woken before the end is
+// marked sleeps again for good. A sleeping waiter is told apart by the
+// kernel's thread state, so the rounds need no timing; the time limit only
+// ends a waiter left asleep.
+TEST(WaitForThreadEnd, AWaiterWokenByTheEndNeverSleepsAgain) {
+  SetThreadEndWakeObserverForTesting(HoldEndUntilTheWaiterSleeps);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Gate gate;
+    const ThreadHandle worker = StartGated(gate);
+    ASSERT_TRUE(worker);
+    s_heldWaiter = 0;
+    s_heldWaiterReturned = false;
+    s_heldEnd = worker.get();
+    std::thread waiter([&] {
+      s_heldWaiter = gettid();
+      WaitForThreadEnd(worker);
+      s_heldWaiterReturned = true;
+    });
+    EXPECT_TRUE(WaitUntil([] { return s_heldWaiter != 0 && ThreadSleeps(s_heldWaiter); }));
+    gate.Open();
+    const bool returned = WaitUntil([] { return s_heldWaiterReturned.load(); });
+    if (!returned)
+      worker->finished.notify_all();  // lets the forgotten waiter go
+    waiter.join();
+    s_heldEnd = nullptr;
+    if (!returned) {
+      ADD_FAILURE() << "the worker ended and its waiter slept on: a lost wake-up";
+      break;
+    }
+  }
+  SetThreadEndWakeObserverForTesting(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/file_system_path.h"
 #include "foundation/run_directory.h"
+#include "foundation/thread_start.h"
 #include "foundation/wait_until.h"
 #include "jobs/jobs_at_exit.h"
 
@@ -278,7 +279,14 @@ TEST_F(RenameTaskServiceTest, AStopDuringTheDailyPauseEndsTheTaskPromptlyWithIts
   });
   m_ui.desktop.AnswerNext(kBoxResultYes);
   m_ui.desktop.AnswerNext(kBoxResultOk);
-  RunTask(kRenameFirstRun);
+  // The task on a thread of its own, as the program runs it: only the task's
+  // own waits move the test clock, not the events this thread would handle
+  // while it waits for the task's worker.
+  GetControlStore().SetEnabled(kStartRenameButton, false);
+  ASSERT_TRUE(
+      StartThreadWithTexts([](int, const std::string&, const std::string&, const std::string&,
+                              const std::string&) { RunRenameTask(kRenameFirstRun); }));
+  ASSERT_TRUE(WaitForStartButton());
   m_ui.clock.SetSleepHook({});
 
   ASSERT_GE(stoppedAt, 0) << "the limit held nothing";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -53,11 +54,16 @@ TEST(Clock, SystemClockIsInstalledByDefaultAndRestoredAfterAFake) {
   EXPECT_EQ(&GetClock(), &GetSystemClock());
 }
 
+// The wait ends at the first ask that says stop, however long it had to run:
+// a wait that let the stop go unheard would run on for a day.
 TEST(Clock, SystemClockStopsAStoppableWaitEarly) {
-  std::atomic<bool> stop{true};
-  const std::int64_t before = GetSystemClock().SteadyMs();
-  EXPECT_FALSE(GetSystemClock().SleepFor(60000, [&] { return stop.load(); }));
-  EXPECT_LT(GetSystemClock().SteadyMs() - before, 1000);
+  constexpr std::int64_t kDayMs = 86400000;
+  for (const int stopAt : {1, 3}) {
+    SCOPED_TRACE("stop at ask " + std::to_string(stopAt));
+    int asked = 0;
+    EXPECT_FALSE(GetSystemClock().SleepFor(kDayMs, [&] { return ++asked == stopAt; }));
+    EXPECT_EQ(asked, stopAt);
+  }
   EXPECT_TRUE(GetSystemClock().SleepFor(2, [] { return false; }));
 }
 

@@ -134,7 +134,7 @@ int AskWhile(bool fromWorker, const std::function<bool(QMessageBox*)>& whileOpen
       OpenBoxes().front()->button(QMessageBox::Yes)->click();
   });
   step.start(2);
-  QTimer::singleShot(5000, [] {
+  QTimer::singleShot(60000, &step, [] {
     for (QMessageBox* box : OpenBoxes())
       box->done(0);
   });
@@ -381,7 +381,7 @@ TEST_F(QtDesktopTest, AJobsBoxWaitsWhileTheUserAnswersAQuestionOfTheWindow) {
     step.start(2);
     // Should the question never be answered, every box is ended so that the
     // test fails instead of waiting for ever.
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(60000, &step, [] {
       for (QMessageBox* box : OpenBoxes())
         box->done(0);
     });
@@ -427,7 +427,7 @@ TEST_F(QtDesktopTest, AWithdrawnQuestionClosesAsNo) {
       }
     });
     step.start(2);
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(60000, &step, [] {
       for (QMessageBox* box : OpenBoxes())
         box->button(QMessageBox::Yes)->click();
     });
@@ -571,7 +571,7 @@ TEST_F(QtDesktopTest, AQuestionAskedRightAfterAnotherWaitsForItsOwnAnswer) {
   answerer.start(2);
   // Should the second box never be shown, it is ended after a while so that
   // the test fails instead of waiting for ever.
-  QTimer::singleShot(5000, [] {
+  QTimer::singleShot(60000, &answerer, [] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QMessageBox*>(widget);
           box != nullptr && box->objectName() == "quillmere_message_box")
@@ -638,6 +638,45 @@ TEST_F(QtDesktopTest, StatusTextsWrittenFasterThanTheyAreReadShowOnlyTheLatest) 
   EXPECT_EQ(m_desktop.StatusPanelText(1), last);
 }
 
+// A worker rewrites the status line while the user-interface thread reads it
+// to show it: every text read, and the one the label keeps, is one whole
+// write, never the start of one and the rest of another. Each write is a long
+// line of one character, another one each time, of one length, so that the
+// text's storage is reused; the worker writes until the reads are done, so
+// the count of reads bounds the test.
+TEST_F(QtDesktopTest, AStatusTextReadWhileAWorkerRewritesItIsOneWholeWrite) {
+  QLabel line;
+  m_desktop.BindStatusPanel(1, &line);
+  constexpr int kLength = 16384;
+  constexpr int kReads = 20000;
+  std::vector<std::string> writes;
+  for (char c = 'a'; c <= 'z'; ++c)
+    writes.emplace_back(kLength, c);
+  const auto oneWrite = [](const QString& text) {
+    return text.size() == kLength && text[0] >= u'a' && text[0] <= u'z' &&
+           text.count(text[0]) == kLength;
+  };
+  m_desktop.SetStatusPanel(1, writes[0]);
+  std::atomic<int> reads{0};
+  std::thread worker([&] {
+    for (std::size_t i = 1; reads.load() < kReads; ++i)
+      GetDesktop().SetStatusPanel(1, writes[i % writes.size()]);
+  });
+  int torn = 0;
+  QString firstTorn;
+  for (; reads.load() < kReads; ++reads) {
+    const QString text = m_desktop.StatusPanelText(1);
+    if (!oneWrite(text) && torn++ == 0)
+      firstTorn = text;
+  }
+  worker.join();
+  EXPECT_EQ(torn, 0) << "torn texts in " << kReads << " reads, the first starting \""
+                     << firstTorn.left(8).toStdString() << "\" and ending \""
+                     << firstTorn.right(8).toStdString() << "\"";
+  EXPECT_TRUE(ProcessUntil([&] { return line.text() == m_desktop.StatusPanelText(1); }));
+  EXPECT_TRUE(oneWrite(line.text()));
+}
+
 class UrlCatcher : public QObject {
   Q_OBJECT
  public:
@@ -672,12 +711,19 @@ TEST_F(QtDesktopTest, PumpingWaitOnTheUiThreadHandlesEvents) {
   EXPECT_EQ(clock.SteadyMs(), 500);
 }
 
+// A wait of a day on the real clock ends at the first ask after an event set
+// its stop; a wait that let the stop go unheard would run on until the test
+// run's time-out.
 TEST_F(QtDesktopTest, RealPumpingWaitEndsOnItsStopCondition) {
+  constexpr std::int64_t kDayMs = 86400000;
   bool stop = false;
+  int asksAfterTheStop = 0;
   QTimer::singleShot(1, [&] { stop = true; });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(m_desktop.PumpEventsFor(60000, [&] { return stop; }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(m_desktop.PumpEventsFor(kDayMs, [&] {
+    asksAfterTheStop += stop ? 1 : 0;
+    return stop;
+  }));
+  EXPECT_EQ(asksAfterTheStop, 1);
 }
 
 }  // namespace

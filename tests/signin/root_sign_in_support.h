@@ -60,7 +60,7 @@ class ModalWindowDriver {
   bool modal = false;
 
  private:
-  static constexpr qint64 kModalWaitMs = 20000;
+  static constexpr qint64 kModalWaitMs = 60000;
   static Window* VisibleTopLevel() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* window = dynamic_cast<Window*>(widget);

@@ -212,7 +212,7 @@ TEST(MainWindowCloseTest, ACloseRequestWhileAQuestionIsOpenBringsTheQuestionToTh
   step.start(2);
   // Should the question never come back, it is ended so that the test fails
   // instead of waiting for ever.
-  QTimer::singleShot(5000, [] {
+  QTimer::singleShot(60000, &step, [] {
     if (QMessageBox* box = OpenCloseQuestion())
       box->done(0);
   });

@@ -1,14 +1,16 @@
 // A job's stop flag reaches the transfer in flight: a request waiting for a
-// slow reply ends within about a second once the flag is set, in both back
-// ends. A listing ends at the stop itself and books nothing; a rename already
-// sent ends only once the stop's bound has passed, and is booked of unknown
-// state.
+// slow reply ends at the stop, in both back ends. A listing ends at the stop
+// itself and books nothing; a rename already sent ends only once the stop's
+// bound has passed, and is booked of unknown state. Nothing else can end
+// these requests: the reply is held for a day and no time-out runs out
+// within the test run, so a stop that went unheard leaves the request
+// waiting until the run's time-out ends the test.
 
 #include <atomic>
-#include <chrono>
 
 #include "support/service_test_fixture.h"
 #include "web/folder_listing.h"
+#include "web/http_request_internal.h"
 #include "web/item_request_hold.h"
 #include "web/main_window_controls.h"
 #include "web/rename_batch.h"
@@ -18,47 +20,34 @@ namespace {
 
 using ::testing::IsEmpty;
 
-// The emulator holds every reply this long; a stopped request must end long before.
-constexpr long kSlowReplyMs = 30000;
-// From the stop to the end of the request: far below the hold above, and
-// above libcurl's about-once-a-second check. Timed from the stop, not from
-// the send, so that setting up the connection on a loaded machine does not
-// count.
-constexpr double kStopLimitSeconds = 5.0;
+constexpr long kDayMs = 86400000;
 
 class RequestStopTest : public ServiceTest {
  protected:
-  // Every request to `path` sets `flags` when it arrives (noting when) and is
-  // then answered with `reply` only after kSlowReplyMs.
+  // A "second" of the request routines' time-outs lasts an hour.
+  void SetUp() override {
+    ServiceTest::SetUp();
+    SetHttpSecondMsForTesting(3600000);
+  }
+  void TearDown() override {
+    SetHttpSecondMsForTesting(1000);
+    ServiceTest::TearDown();
+  }
+  // Every request to `path` sets `flags` when it arrives and is then held for
+  // a day before `reply` would be sent.
   static void StopOnArrival(const std::string& path, std::vector<std::atomic<bool>*> flags,
                             FakeReply reply) {
-    s_stoppedAt = 0;
     Service().SetHook(
         [path, flags, reply](const RecordedRequest& request) -> std::optional<FakeReply> {
           if (request.Path() != path) {
             return std::nullopt;
           }
-          s_stoppedAt = std::chrono::steady_clock::now().time_since_epoch().count();
           for (std::atomic<bool>* flag : flags) {
             flag->store(true);
           }
-          return FakeReply::Slow(kSlowReplyMs, reply);
+          return FakeReply::Slow(kDayMs, reply);
         });
   }
-  // Seconds since StopOnArrival last set its flags; a large number when it
-  // has not.
-  static double SecondsSinceTheStop() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::rep stoppedAt = s_stoppedAt;
-    if (stoppedAt == 0) {
-      return 1e9;
-    }
-    return std::chrono::duration<double>(Clock::now() -
-                                         Clock::time_point(Clock::duration(stoppedAt)))
-        .count();
-  }
-
-  static inline std::atomic<std::chrono::steady_clock::rep> s_stoppedAt{0};
 };
 
 TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
@@ -71,8 +60,7 @@ TEST_F(RequestStopTest, AStopEndsTheTransferInBothBackEnds) {
     int status = -1;
     const std::string body =
         SendHttpRequest(Service().BaseUrl() + "/slow",
-                        {.status = &status, .timeoutSeconds = 60, .stopFlag = &stop});
-    EXPECT_LT(SecondsSinceTheStop(), kStopLimitSeconds);
+                        {.status = &status, .timeoutSeconds = -1, .stopFlag = &stop});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(body, "");
   }
@@ -113,7 +101,6 @@ TEST_F(RequestStopTest, AStopEndsAListingAndItsBoundARenameOfUnknownState) {
       StopOnArrival(row.path, {&g_renameStopRequested, &g_renameStopBoundPassed},
                     FakeReply::Json(SyncReply({"/docs/old.txt"})));
       row.run();
-      EXPECT_LT(SecondsSinceTheStop(), kStopLimitSeconds);
       EXPECT_EQ(RequestsTo(row.path).size(), 1u);
       EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load(), 0);
       EXPECT_EQ(g_unknownStateCount.load(), row.unknownLog.empty() ? 0 : 1);

@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fakeservice/fake_service.h"
 
 namespace {
@@ -110,6 +114,58 @@ TEST_F(WinHttpRequestTest, VerbsBodiesAndLengthsOnTheWire) {
     EXPECT_EQ(got.Header("Accept"), std::nullopt);
     EXPECT_EQ(got.Header("Content-Type"), std::nullopt);
     EXPECT_EQ(got.Header("Expect"), std::nullopt);
+  }
+}
+
+// A signed-in session's cookie line runs to a few kilobytes: the header lines
+// of such a request, past the room first kept for them, reach the service
+// byte for byte, in the order set.
+TEST_F(WinHttpRequestTest, HeaderLinesOfSeveralKilobytesReachTheServiceWhole) {
+  struct Row {
+    const char* name;
+    std::string verb;
+    size_t cookieBytes;
+  };
+  const Row rows[] = {
+      {"short", "GET", 90},
+      {"about the first room", "POST", 900},
+      {"a real session's", "GET", 2200},
+      {"four kilobytes", "POST", 4000},
+      {"many kilobytes", "GET", 30000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string cookie;
+    for (int i = 0; cookie.size() < row.cookieBytes; ++i) {
+      cookie += (i == 0 ? "" : "; ") + ("K" + std::to_string(i)) + "=";
+      for (int j = 0; j < 40; ++j)
+        cookie += static_cast<char>('A' + (i * 7 + j) % 26 + (j % 2 ? 32 : 0));
+    }
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"User-Agent",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like "
+         "Gecko) Chrome/120.0.0.0 Safari/537.36"},
+        {"Referer", m_service.BaseUrl() + "/disk/home?from=" + std::string(200, 'r')},
+        {"Cookie", cookie},
+        {"X-Requested-With", "XMLHttpRequest"},
+        {"Accept-Language", "zh-CN,zh;q=0.9"},
+        {"X-Last", std::string(300, 'z')},
+    };
+    m_service.ClearRequests();
+    WinHttpRequest request;
+    ASSERT_TRUE(OpenTo(request, row.verb, "/h"));
+    for (const auto& [name, value] : headers)
+      ASSERT_TRUE(request.SetRequestHeader(name, value));
+    ASSERT_TRUE(request.Send(row.verb == "POST" ? "a=1" : "")) << request.LastError();
+    const RecordedRequest got = OnlyRequest();
+    std::vector<std::string> names = {"Host"};
+    for (const auto& [name, value] : headers) {
+      names.push_back(name);
+      EXPECT_EQ(got.Header(name), value) << name;
+    }
+    if (row.verb == "POST")
+      names.push_back("Content-Length");
+    EXPECT_EQ(got.HeaderNames(), names);
   }
 }
 
