@@ -18,7 +18,10 @@
 //   reached the service;
 // - only items sent are booked: a reply may also name paths no request of the
 //   run carried (a look-alike of an item, another file), which are never
-//   booked.
+//   booked;
+// - a job's item is booked only after a send of it reached the service: a
+//   send refused before it went out is none of its attempts, however many
+//   come in a row (an outage is waited out).
 //
 // Input: byte 0 chooses the operation and its options; every request then
 // takes one byte (its low bits the answer, 0x80 a stop pressed before it),
@@ -71,6 +74,7 @@ struct Item {
   bool present = true;  // rename, delete, move: still at its path
   int copies = 0;       // copy: same-named items at the destination
   int acted = 0;        // times the service did the operation on it
+  int reached = 0;      // sends of it that reached the service
 };
 
 struct Task {
@@ -369,7 +373,13 @@ std::string AnswerOperation(const HttpRequestArgs& args, int& status) {
     return codes;
   };
   const bool acts = (byte & 0x40) != 0;
-  switch ((byte & 0x3F) % 12) {
+  const int answer = (byte & 0x3F) % 12;
+  if (answer != 3) {
+    for (size_t i : carried) {
+      ++s_script.items[i].reached;
+    }
+  }
+  switch (answer) {
     case 0:
       return SyncAnswer(carried, actOnAll());
     case 1:  // acted, the reply lost
@@ -538,6 +548,12 @@ void CheckItems(const SendLedger& ledger) {
     Check(booked != Booking::kDone || item.acted > 0, "an item booked done was acted on", detail);
     Check(booked != Booking::kOpen || (item.acted == 0 && !ledger.MayHaveActed(item.key)),
           "an item is left unbooked only when nothing of it may have acted", detail);
+    // The tree menu's delete is one request, not a job's; the archive ends
+    // at its bound for an outage.
+    const Operation operation = s_script.operation;
+    Check(booked == Booking::kOpen || item.reached > 0 || operation == Operation::kTreeDelete ||
+              operation == Operation::kArchive,
+          "a job's item is booked only after a send of it reached the service", detail);
   }
   Check(ledger.RefusedBookings() == 0, "no item is booked twice");
   Check(ledger.SendsAfterBooking() == 0 && s_script.sentAfterBooking == 0,

@@ -130,19 +130,24 @@ void NoteAll(const CopyCall& call, Note note) {
 
 // `unanswered`: the request went out and no reply came (lost, cut or later
 // than the time-out); a connection that failed before it went out is not
-// such a send. Every send is noted on the ledger for each source it carries.
-std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
+// such a send. `reached`: the request went out. One that did not asked the
+// service nothing and is no submission: it is followed by a short pause
+// (ended by the stop) and sent again, so an outage is waited out. Every send
+// is noted on the ledger for each source it carries.
+std::string Post(CopyCall& call, const std::string& body, bool& unanswered, bool& reached) {
   const std::string url = ServiceUrl(
       "/api/filemanager?opera=copy&async=2&onnest=fail&channel=chunlei&web=1&app_id=250528"
       "&bdstoken=" +
       call.session.bdstoken + "&logid=" + call.logId + "&clienttype=0");
   std::string cookies = call.session.cookies;
   std::string headers = FillRequestHeaderTemplate(body.size());
+  int status = 0;
   bool sent = false;
   std::string reply = SendHttpRequest(url, {.method = kHttpPost,
                                             .body = body,
                                             .cookies = &cookies,
                                             .headers = &headers,
+                                            .status = &status,
                                             .timeoutSeconds = kTimeoutSeconds,
                                             .stopFlag = &g_copyStopBoundPassed,
                                             .requestSent = &sent});
@@ -150,6 +155,11 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered) {
     call.ledger->NoteSend(EntryKey(call, source), reply, sent);
   }
   unanswered = SentWithoutAnswer(reply, sent);
+  reached = sent;
+  if (!sent) {
+    PauseAfterConnectionFailure(status, CopyStopRequested);
+    PumpMessages();
+  }
   return reply;
 }
 
@@ -546,14 +556,19 @@ std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::s
 // it may have made the second copy.
 std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstReply) {
   std::string reply;
-  for (int attempt = 1; attempt <= kKeepBothSubmissions; ++attempt) {
+  for (int attempt = 1; attempt <= kKeepBothSubmissions;) {
     if (CopyStopRequested()) {
       return BookSameName(call, firstReply);
     }
     WaitWhileCopyPaused();
     const std::string body = BuildCopyBody(call.sources, call.destination, true);
     bool unanswered = false;
-    reply = Post(call, body, unanswered);
+    bool reached = false;
+    reply = Post(call, body, unanswered, reached);
+    if (!reached) {
+      continue;
+    }
+    ++attempt;
     if (unanswered || (!IsServiceReply(reply) && !reply.empty())) {
       return unanswered && CopyStopRequested() ? BookUnanswered(call, true)
                                                : BookUnknown(call, kLostKeepBothReplyReason, true);
@@ -627,12 +642,18 @@ std::string CopyIntoFolder(const AccountSession& session, const std::string& enc
   std::string reply;
   std::string taskId;
   bool unanswered = false;  // the last send got no reply
-  for (int attempt = 1; attempt <= kSubmissions && taskId.empty(); ++attempt) {
+  // Only submissions that reached the service count (Post).
+  for (int attempt = 1; attempt <= kSubmissions && taskId.empty();) {
     if (CopyStopRequested()) {
       return BookStopped(call, unanswered);
     }
     WaitWhileCopyPaused();
-    reply = Post(call, body, unanswered);
+    bool reached = false;
+    reply = Post(call, body, unanswered, reached);
+    if (!reached) {
+      continue;
+    }
+    ++attempt;
     taskId = CutTaskId(reply);
     if (taskId.empty()) {
       if (ReplyHolds(reply, kItemErrorsMarker)) {

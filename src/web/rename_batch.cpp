@@ -262,7 +262,9 @@ Submitted BatchSubmission::Submit() {
 }
 
 bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
-  for (int attempt = 1; attempt <= kAttemptsPerCycle; ++attempt) {
+  // Only sends that reached the service count: a connection that failed
+  // before its request went out did nothing, and the outage is waited out.
+  for (int attempt = 1; attempt <= kAttemptsPerCycle;) {
     if (RenameStopRequested()) {
       return false;
     }
@@ -270,6 +272,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
     std::string cookies = m_session.cookies;
     std::string headers = FillRequestHeaderTemplate(m_body.size());
     m_unanswered = true;
+    int status = 0;
     bool sent = false;
     m_reply = SendHttpRequest(
         ServiceUrl("/api/filemanager?async=" + m_async +
@@ -279,6 +282,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
          .body = m_body,
          .cookies = &cookies,
          .headers = &headers,
+         .status = &status,
          .timeoutSeconds = kBatchTimeoutSeconds,
          .stopFlag = &g_renameStopBoundPassed,
          .requestSent = &sent});
@@ -289,6 +293,12 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
       lost = m_ledger.NoteSend(key, m_reply, sent) || lost;
     }
     m_unanswered = (lost && m_reply.empty()) || !taskId.empty();
+    if (!sent) {
+      PauseAfterConnectionFailure(status, RenameStopRequested);
+      PumpMessages();
+      continue;
+    }
+    ++attempt;
     if (!taskId.empty()) {
       return true;
     }
@@ -308,7 +318,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
                   ReplyHolds(m_reply, kTaskFailedMarker, true))) {
       return true;
     }
-    if (attempt < kAttemptsPerCycle && !Wait(busy ? kBusyWaitMs : kRetryWaitMs)) {
+    if (attempt <= kAttemptsPerCycle && !Wait(busy ? kBusyWaitMs : kRetryWaitMs)) {
       return false;
     }
   }

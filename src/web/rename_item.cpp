@@ -71,9 +71,12 @@ struct RenameRequest {
 enum class Attempt { kAnswered, kStopped, kUnanswered };
 
 // Sends the body up to five times until a reply comes, then follows its task;
-// `reply` is the reply to judge. Once the stop flag is set nothing more is
-// sent, but a task already started is followed until it ends or the stop's
-// bound passes. A send whose connection failed is followed by a short pause.
+// `reply` is the reply to judge. Only sends that reached the service count: a
+// connection that failed before its request went out did nothing, and after
+// a short pause the body is sent again, so an outage is waited out (its wait
+// shows on the status line). Once the stop flag is set nothing more is sent,
+// but a task already started is followed until it ends or the stop's bound
+// passes.
 Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
   reply.clear();
   const std::string url =
@@ -81,7 +84,7 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                  "&onnest=fail&opera=rename&bdstoken=" + request.session.bdstoken +
                  "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId());
   bool unanswered = false;  // a send of this attempt went out without an answer
-  for (int send = 1; send <= kSendsPerAttempt && reply.empty(); ++send) {
+  for (int send = 1; send <= kSendsPerAttempt && reply.empty();) {
     if (RenameStopRequested()) {
       // An earlier send of this attempt may have reached the service.
       return unanswered ? Attempt::kUnanswered : Attempt::kStopped;
@@ -99,6 +102,9 @@ Attempt SendAndFollow(RenameRequest& request, std::string& reply) {
                                   .stopFlag = &g_renameStopBoundPassed,
                                   .requestSent = &sent});
     unanswered = request.ledger.NoteSend(request.key, reply, sent) || unanswered;
+    if (sent) {
+      ++send;
+    }
     if (reply.empty()) {
       PauseAfterConnectionFailure(status, RenameStopRequested);
       PumpMessages();

@@ -34,7 +34,8 @@ enum class Job { kDelete, kRename, kBatch, kCopy, kArchive };
 
 // The request the outage begins right after: the `ordinal`-th one to `path`
 // (of file operation `opera`, when given). It is answered, and its connection
-// closed, as by a service going down.
+// closed, as by a service going down. No path: the outage is under way when
+// the job starts, so that its first request is refused.
 struct Trigger {
   const char* path;
   const char* opera;
@@ -109,8 +110,12 @@ class OutageWaitedOutTest : public CopyJobTest {
     m_seen = 0;
     m_refusedBefore = Service().RefusedConnections();
     m_historyMark = m_ui.desktop.StatusHistory().size();
+    if (row.trigger.path == nullptr) {
+      m_outageStart = m_ui.clock.SteadyMs();
+      Service().PlanOutage(1, row.outageMs);
+    }
     Service().SetHook([this, row](const RecordedRequest& request) -> std::optional<FakeReply> {
-      if (request.Path() != row.trigger.path ||
+      if (row.trigger.path == nullptr || request.Path() != row.trigger.path ||
           (row.trigger.opera != nullptr && request.QueryValue("opera") != row.trigger.opera) ||
           ++m_seen != row.trigger.ordinal) {
         return std::nullopt;
@@ -232,8 +237,10 @@ class OutageWaitedOutTest : public CopyJobTest {
 TEST_F(OutageWaitedOutTest, ARefusedRequestIsNoAttemptAndNoPoll) {
   const std::int64_t outage = 90 * 1000;
   // Longer than the batch's 240 polls 1.5 s apart and the copy's 300 polls
-  // 1 s apart.
+  // 1 s apart, and than the batch's two submissions of 5 rounds of 10 sends
+  // (a second apart, the rounds 3 s apart).
   const std::int64_t longOutage = 400 * 1000;
+  const Trigger atStart{nullptr, nullptr, 0};
   const Row rows[] = {
       {"delete item by item, the third item's send waits", Job::kDelete,
        {"/share/taskquery", nullptr, 2}, outage, 0},
@@ -249,6 +256,12 @@ TEST_F(OutageWaitedOutTest, ARefusedRequestIsNoAttemptAndNoPoll) {
       {"copy, its task polls wait", Job::kCopy, {"/api/filemanager", "copy", 1}, longOutage, 0},
       {"archive, the second move's task polls wait", Job::kArchive,
        {"/api/filemanager", "move", 2}, outage, 0},
+      // Longer than the 30 attempts of 5 sends half a second apart.
+      {"rename item by item, the third item's send waits", Job::kRename,
+       {"/share/taskquery", nullptr, 2}, outage, 0},
+      {"batch rename, its submission waits", Job::kBatch, atStart, longOutage, 0},
+      // Longer than the 100 submissions 0.8 s apart.
+      {"copy, its submission waits", Job::kCopy, atStart, outage, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -281,11 +294,13 @@ TEST_F(OutageWaitedOutTest, ARefusedRequestIsNoAttemptAndNoPoll) {
         EXPECT_EQ(LogsOfKind(kLogRenameFailed), "");
         EXPECT_EQ(g_renamedCount.load(), 4);
         EXPECT_EQ(g_renameFailedCount + g_unknownStateCount + g_waitCount, 0);
+        EXPECT_EQ(Posts("rename").size(), row.job == Job::kBatch ? 1u : kItems.size());
         break;
       case Job::kCopy:
         EXPECT_EQ(LogsOfKind(kLogCopyFailed), "");
         EXPECT_EQ(g_copiedCount.load(), 1);
         EXPECT_EQ(g_copyFailedCount + g_copySameNameCount + g_copyUnknownCount, 0);
+        EXPECT_EQ(Posts("copy").size(), 1u);
         break;
       case Job::kArchive:
         EXPECT_EQ(box, "归档处理已完成。\r\n\r\n归档成功数量：3   归档失败数量：0");
@@ -296,30 +311,54 @@ TEST_F(OutageWaitedOutTest, ARefusedRequestIsNoAttemptAndNoPoll) {
   }
 }
 
-// The user stops while a delete waits out an outage before sending its item:
-// the stop ends the wait at once, the item that never went out is booked
-// nowhere (not failed with an empty reason), the items done before stay
-// booked deleted, and nothing more is sent.
-TEST_F(OutageWaitedOutTest, AStopInTheOutageEndsTheWaitingDelete) {
-  const Row row{"delete item by item, stopped while the third item waits", Job::kDelete,
-                {"/share/taskquery", nullptr, 2}, 90 * 1000, 40 * 1000};
-  Arrange(row);
-  Run(row.job);
-  const std::int64_t ended = m_ui.clock.SteadyMs();
-  m_ui.clock.SetSleepHook(nullptr);
-  Service().ClearHook();
-  Service().PlanOutage(1, 0);
+// The user stops while an item waits out an outage before it is sent: the
+// stop ends the wait at once, the item that never went out is booked nowhere
+// (not failed with an empty reason), the items done before stay booked, and
+// nothing more is sent.
+TEST_F(OutageWaitedOutTest, AStopInTheOutageEndsTheWaitingItem) {
+  struct StopRow {
+    Row row;
+    const char* opera;
+    RemoteTree after;
+  };
+  const StopRow rows[] = {
+      {{"delete item by item, stopped while the third item waits", Job::kDelete,
+        {"/share/taskquery", nullptr, 2}, 90 * 1000, 40 * 1000},
+       "delete",
+       TreeOf({"/d/it's 3.txt:3", "/d/4.txt:4", "/d/keep.txt:9"})},
+      {{"rename item by item, stopped while the third item waits", Job::kRename,
+        {"/share/taskquery", nullptr, 2}, 90 * 1000, 40 * 1000},
+       "rename",
+       TreeOf({"/d/A1.txt:1", "/d/A2.txt:2", "/d/it's 3.txt:3", "/d/4.txt:4", "/d/keep.txt:9"})},
+  };
+  for (const StopRow& stop : rows) {
+    SCOPED_TRACE(stop.row.name);
+    Arrange(stop.row);
+    Run(stop.row.job);
+    const std::int64_t ended = m_ui.clock.SteadyMs();
+    m_ui.clock.SetSleepHook(nullptr);
+    Service().ClearHook();
+    Service().PlanOutage(1, 0);
 
-  ASSERT_GE(m_stoppedAt.load(), 0) << "the job ended before the stop";
-  // Seen within the pause after one refused connection.
-  EXPECT_LE(ended - m_stoppedAt.load(), kConnectionFailureWaitMs);
-  EXPECT_TRUE(ShowedWait(39));
-  EXPECT_EQ(Tree(), TreeOf({"/d/it's 3.txt:3", "/d/4.txt:4", "/d/keep.txt:9"}));
-  EXPECT_EQ(Posts("delete").size(), 2u);
-  EXPECT_EQ(g_deletedCount.load(), 2);
-  EXPECT_EQ(g_deleteFailedCount + g_unknownStateCount, 0);
-  EXPECT_EQ(LogsOfKind(kLogDeleteFailed) + LogsOfKind(kLogUnknownState), "");
-  EXPECT_THAT(Service().Failures(), IsEmpty());
+    ASSERT_GE(m_stoppedAt.load(), 0) << "the job ended before the stop";
+    // Seen within the pause after one refused connection.
+    EXPECT_LE(ended - m_stoppedAt.load(), kConnectionFailureWaitMs);
+    EXPECT_TRUE(ShowedWait(39));
+    EXPECT_EQ(Tree(), stop.after);
+    EXPECT_EQ(Posts(stop.opera).size(), 2u);
+    EXPECT_EQ(g_unknownStateCount.load(), 0);
+    EXPECT_EQ(LogsOfKind(kLogUnknownState), "");
+    if (stop.row.job == Job::kDelete) {
+      EXPECT_EQ(g_deletedCount.load(), 2);
+      EXPECT_EQ(g_deleteFailedCount.load(), 0);
+      EXPECT_EQ(LogsOfKind(kLogDeleteFailed), "");
+    } else {
+      EXPECT_EQ(g_renamedCount.load(), 2);
+      EXPECT_EQ(g_renameFailedCount + g_waitCount, 0);
+      EXPECT_EQ(LogsOfKind(kLogRenameFailed), "");
+    }
+    EXPECT_THAT(Service().Failures(), IsEmpty());
+  }
 }
 
 }  // namespace

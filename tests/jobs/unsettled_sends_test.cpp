@@ -1,7 +1,8 @@
 // Every file operation whose send may have acted without an answer saying so
 // (its reply lost after the service acted, its task failed naming no item,
 // its task still running when its polls ran out), and every way the item can
-// end after that: the service unreachable for the rest of the attempts, busy,
+// end after that: the service unreachable for a while (waited out) or, for the
+// archive, past its bound, busy,
 // its task failed, a stop after a refused resend or during a busy wait, the
 // copy job's repeat. The service did the operation once; the item is booked
 // of unknown outcome (never failed, never left out), the counts add up to the
@@ -34,6 +35,7 @@ enum class Operation { kRename, kBatch, kDelete, kCopy, kArchive };
 
 enum class Ending {
   kOutage,            // first send acted, reply lost; every later send refused
+  kOutageOver,        // first send acted, reply lost; the next kRefusedSends refused
   kBusy,              // first send acted, reply lost; every later send answered busy for the item
   kWholeBusy,         // the same, busy for the whole request
   kFailedTask,        // the first task acted and its polls answer failed, naming no item
@@ -47,6 +49,10 @@ enum class Ending {
   kStopAtFailedTask,  // first send acted, reply lost; the next task fails naming the item, stopped
 };
 
+// Refused sends of a passing outage: more than the budgets of sends the
+// rename (30 attempts of 5) and the copy (100) have.
+constexpr int kRefusedSends = 200;
+
 // A gateway's page in place of the service's reply.
 constexpr const char* kGatewayPage =
     "<html><head><title>502 Bad Gateway</title></head><body>502 Bad Gateway</body></html>";
@@ -55,6 +61,7 @@ constexpr const char* kGatewayPage =
 // `s_refuseFrom` says so; the first refused one may press the stop.
 std::atomic<int> s_fileOperations{0};
 std::atomic<int> s_refuseFrom{0};  // 0: none refused
+std::atomic<int> s_refuseTo{0};    // the last one refused; 0: no last
 std::atomic<bool> s_stopAtRefusal{false};
 std::atomic<bool> s_copyStops{false};
 std::string s_serviceHost;
@@ -73,7 +80,8 @@ std::string RefuseLaterFileOperations(const std::string& url, const HttpRequestA
     return {};
   }
   const int count = ++s_fileOperations;
-  if (s_refuseFrom.load() == 0 || count < s_refuseFrom.load()) {
+  if (s_refuseFrom.load() == 0 || count < s_refuseFrom.load() ||
+      (s_refuseTo.load() != 0 && count > s_refuseTo.load())) {
     return {};
   }
   if (s_stopAtRefusal.load()) {
@@ -90,7 +98,8 @@ struct Row {
   Operation operation;
   Ending ending;
   // The reason the unknown-state log gives: what may have acted, then how the
-  // item ended (nullptr: the cause alone).
+  // item ended (nullptr: the cause alone). No cause: the lost reply's own
+  // reason (kLostReplyReason, kLostCopyReplyReason).
   const char* cause;
   const char* how;
 };
@@ -107,6 +116,7 @@ class UnsettledSendsTest : public CopyJobTest {
   void TearDown() override {
     SetHttpRequestDetourForTesting(nullptr);
     s_refuseFrom = 0;
+    s_refuseTo = 0;
     s_stopAtRefusal = false;
     CopyJobTest::TearDown();
   }
@@ -138,7 +148,8 @@ class UnsettledSendsTest : public CopyJobTest {
   void ServeFaults(const Row& row) {
     const std::string opera = Opera(row.operation);
     const bool loseFirst =
-        row.ending == Ending::kOutage || row.ending == Ending::kBusy ||
+        row.ending == Ending::kOutage || row.ending == Ending::kOutageOver ||
+        row.ending == Ending::kBusy ||
         row.ending == Ending::kWholeBusy || row.ending == Ending::kLostThenFailed ||
         row.ending == Ending::kStopAfterRefusal || row.ending == Ending::kStopInBusyWait ||
         row.ending == Ending::kStopAtFailedTask;
@@ -212,7 +223,11 @@ class UnsettledSendsTest : public CopyJobTest {
     m_served = 0;
     m_firstTask.clear();
     s_fileOperations = 0;
-    s_refuseFrom = row.ending == Ending::kOutage || row.ending == Ending::kStopAfterRefusal ? 2 : 0;
+    s_refuseFrom = row.ending == Ending::kOutage || row.ending == Ending::kOutageOver ||
+                           row.ending == Ending::kStopAfterRefusal
+                       ? 2
+                       : 0;
+    s_refuseTo = row.ending == Ending::kOutageOver ? 1 + kRefusedSends : 0;
     s_stopAtRefusal = row.ending == Ending::kStopAfterRefusal;
     s_copyStops = row.operation == Operation::kCopy;
     switch (row.operation) {
@@ -304,7 +319,11 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
   // has passed.
   const std::string archiveOutage = std::string("之后") + kArchiveServiceLostReason;
   const Row rows[] = {
-      {"rename per item, outage", Operation::kRename, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      // A refused send is no attempt: the item is sent again after the outage,
+      // and the service's answer (the item gone, or its copy there) may be the
+      // lost send's own work.
+      {"rename per item, outage waited out", Operation::kRename, Ending::kOutageOver, nullptr,
+       nullptr},
       {"rename per item, busy", Operation::kRename, Ending::kBusy, lost, kEndingBusy},
       {"rename per item, failed task naming no item", Operation::kRename, Ending::kFailedTask,
        failedTask, kEndingMissing},
@@ -328,7 +347,7 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
        kEndingStopped},
       {"delete, stop during the busy wait", Operation::kDelete, Ending::kStopInBusyWait, lost,
        kEndingStopped},
-      {"copy, outage", Operation::kCopy, Ending::kOutage, lost, kEndingAttemptsRanOut},
+      {"copy, outage waited out", Operation::kCopy, Ending::kOutageOver, nullptr, nullptr},
       {"copy, busy", Operation::kCopy, Ending::kBusy, lost, kEndingBusy},
       {"copy, failed task naming no item", Operation::kCopy, Ending::kFailedTask, failedTask,
        nullptr},
@@ -367,9 +386,11 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
     const std::string box = Run(row.operation);
     EXPECT_EQ(Tree(), After(row.operation));
     // The reason names what may have acted and how the item ended; a lost
-    // copy reply followed by a same-named file keeps its own.
+    // reply followed by a missing item, or by a same-named copy, keeps its own.
     const std::string reason =
-        row.cause == nullptr ? std::string(kLostCopyReplyReason) : Reason(row.cause, row.how);
+        row.cause != nullptr                ? Reason(row.cause, row.how)
+        : row.operation == Operation::kCopy ? std::string(kLostCopyReplyReason)
+                                            : std::string(kLostReplyReason);
     const std::string unknown = LogBytesAsText(LogsOfKind(kLogUnknownState));
     EXPECT_THAT(unknown, HasSubstr(ItemPath(row.operation)));
     EXPECT_THAT(unknown, HasSubstr(reason));
@@ -428,6 +449,10 @@ TEST_F(UnsettledSendsTest, AnItemThatMayHaveBeenActedOnIsSettledHoweverItEnds) {
                   "归档成功数量：0   归档失败数量：0   未知状态：1（见_未知状态_日志）         "
                   "归档处理已完成。");
         break;
+    }
+    if (row.ending == Ending::kOutageOver) {
+      // Sent again once the outage had passed.
+      EXPECT_GT(s_fileOperations.load(), 1 + kRefusedSends);
     }
     if (row.ending == Ending::kFailedTask || row.ending == Ending::kLostThenFailed) {
       // A failed task ends its polls at once: one poll per task the service gave.

@@ -162,6 +162,26 @@ TEST_F(FolderListingTest, FailedPagesShowABoxThatClosesItself) {
   }
 }
 
+// A page asked while the service refuses every connection (a minute on the
+// fake clock, far more refusals than the page's five attempts) is asked again
+// after the outage: a refused request is none of its attempts, so the folder
+// is listed, not skipped with a box and an "err.txt" line.
+TEST_F(FolderListingTest, AnOutageIsWaitedOutBeforeThePageIsAsked) {
+  UseTree(RemoteTree::FromPaths({"/docs/a.txt"}));
+  Service().ClearRequests();
+  Service().SetClock([this] { return m_ui.clock.SteadyMs(); });
+  const int refusedBefore = Service().RefusedConnections();
+  Service().PlanOutage(1, 60 * 1000);
+  const size_t boxes = m_ui.desktop.Boxes().size();
+  const std::string page = FetchFolderListPage("/docs", 0, 1);
+  Service().PlanOutage(1, 0);
+  Service().SetClock(nullptr);
+  EXPECT_THAT(page, HasSubstr("\"a.txt\""));
+  EXPECT_GT(Service().RefusedConnections() - refusedBefore, 5);
+  EXPECT_EQ(Listings().size(), 1u);
+  EXPECT_EQ(m_ui.desktop.Boxes().size(), boxes);
+}
+
 TEST_F(FolderListingTest, ARealBackslashBeforeUIsListedAsItself) {
   UseTree(RemoteTree::FromPaths({"/a\\u0041.txt", "/aA.txt", "/b\\\\u0042\\x.txt"}));
   SetWorkingAccount("", Account().CookieText());
