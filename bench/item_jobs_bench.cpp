@@ -22,8 +22,11 @@
 // ratio, the job's waits, the CPU seconds of the user-interface thread and of
 // the whole process (without the emulator) during the job and of the
 // reference's thread during the reference, the CPU seconds of the emulator
-// serving each of the two, and the connections per 1,000 requests; then the
-// medians over the pairs. QUILLMERE_BENCH_ITEMS sets the files per job
+// serving each of the two, the connections per 1,000 requests, and the waits
+// (each ended by a wake-up) of the user-interface thread and of the program's
+// threads per 1,000 requests; then the medians over the pairs. The user
+// interface is offscreen unless QT_QPA_PLATFORM names another platform (xcb
+// on an X display, as the program's window runs). QUILLMERE_BENCH_ITEMS sets the files per job
 // (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job (default 3),
 // QUILLMERE_BENCH_ONLY a part of the one job's label to run;
 // QUILLMERE_FAKESERVICE another emulator program than the one built with it.
@@ -48,6 +51,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -114,6 +118,14 @@ double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return UsageSeconds(usage);
+}
+
+// The times a thread (RUSAGE_THREAD) or the process's threads (RUSAGE_SELF)
+// gave up the processor to wait: each is a wake-up when the wait ends.
+long Waits(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_nvcsw;
 }
 
 // The real clock, counting the milliseconds waited on it.
@@ -312,6 +324,8 @@ struct Figures {
   double emulatorCpuS = 0;     // the emulator serving the program
   double rawEmulatorCpuS = 0;  // the emulator serving the reference
   double connPer1000 = 0;
+  long guiWaits = 0;      // the user-interface thread's waits during the job
+  long processWaits = 0;  // the waits of the program's threads during the job
   std::string lastStatus;
 };
 
@@ -342,6 +356,8 @@ bool RunProgram(const Job& job, const QLabel* line, const std::vector<RecordedRe
   std::function<bool()> ended;
   const double cpuBefore = CpuSeconds(RUSAGE_SELF);
   const double guiBefore = CpuSeconds(RUSAGE_THREAD);
+  const long guiWaitsBefore = Waits(RUSAGE_THREAD);
+  const long processWaitsBefore = Waits(RUSAGE_SELF);
   const double start = SteadySeconds();
   if (job.renameMode != nullptr) {
     store.SetChecked(kModifyAllRadio, true);
@@ -381,6 +397,8 @@ bool RunProgram(const Job& job, const QLabel* line, const std::vector<RecordedRe
   figures.programS = SteadySeconds() - start;
   figures.guiCpuS = CpuSeconds(RUSAGE_THREAD) - guiBefore;
   figures.processCpuS = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+  figures.guiWaits = Waits(RUSAGE_THREAD) - guiWaitsBefore;
+  figures.processWaits = Waits(RUSAGE_SELF) - processWaitsBefore;
   figures.waitedS = static_cast<double>(clock.m_waitedMs) / 1000.0;
   poll.stop();
   // The last text stays: let the status line take it.
@@ -549,7 +567,8 @@ int main(int argc, char** argv) {
       {"archive", "/arc", nullptr, nullptr, {}}};
   for (Job& job : jobs)
     job.tree = TreeFile(job.folder);
-  std::printf("%d files per job, %d pairs; ", Items(), pairs);
+  std::printf("%d files per job, %d pairs, user interface on %s; ", Items(), pairs,
+              qPrintable(QGuiApplication::platformName()));
   PrintLoad();
   std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio",
               "waits", "gui_cpu", "cpu", "raw_cpu", "emu_cpu", "emu_raw", "conn");
@@ -581,8 +600,12 @@ int main(int argc, char** argv) {
                   job.label, figures.programS, figures.rawS, figures.programS / figures.rawS,
                   figures.waitedS, figures.guiCpuS, figures.processCpuS, figures.rawCpuS,
                   figures.emulatorCpuS, figures.rawEmulatorCpuS, figures.connPer1000);
-      std::printf("  %zu requests; the status line ends on: %s\n", requests.size(),
-                  figures.lastStatus.c_str());
+      std::printf(
+          "  %zu requests; waits (wake-ups) per 1,000 requests: GUI thread %.1f, process %.1f; "
+          "the status line ends on: %s\n",
+          requests.size(), 1000.0 * static_cast<double>(figures.guiWaits) / requests.size(),
+          1000.0 * static_cast<double>(figures.processWaits) / requests.size(),
+          figures.lastStatus.c_str());
       programs.push_back(figures.programS);
       ratios.push_back(figures.programS / figures.rawS);
       floorRatios.push_back(figures.programS / (figures.rawS + figures.waitedS));
