@@ -80,7 +80,7 @@ struct Item {
 struct Task {
   std::vector<size_t> items;
   bool keepBoth = false;
-  std::string final;  // its last reply once it ended
+  std::string final;     // its last reply once it ended
   int reachedPolls = 0;  // polls the service answered (or lost the reply of)
   int outage = 0;        // polls still to be refused before they go out
 };
@@ -462,15 +462,10 @@ std::string StrangerEntry(bool taskList, const char* path, int code) {
 
 // A reply whose item list (a task's `list`, a synchronous `info`) may also
 // name a path not sent, before or after the entries for the items; the next
-// byte says whether, which path, with what code, and where. In the batch a
-// failed task's empty list may gain the entry too: a failed task that names
-// only other paths says nothing of the items sent.
+// byte says whether, which path, with what code, and where. A failed task's
+// empty list may gain the entry too: a failed task that names only other
+// paths says nothing of the items sent.
 std::string WithStrangers(std::string reply) {
-  // The copy reads an entry's error wherever it stands in a task's list: it
-  // is left out here until it reads its sources' entries only.
-  if (Copying()) {
-    return reply;
-  }
   const bool taskList = reply.find("\"list\":[") != std::string::npos;
   const size_t open = reply.find(taskList ? "\"list\":[" : "\"info\":[");
   if (open == std::string::npos) {
@@ -478,8 +473,7 @@ std::string WithStrangers(std::string reply) {
   }
   const size_t first = open + 8;  // past the list's "["
   const bool empty = reply.compare(first, 1, "]") == 0;
-  if (empty && !(s_script.operation == Operation::kBatch && taskList &&
-                 reply.find("\"status\":\"failed\"") != std::string::npos)) {
+  if (empty && !(taskList && reply.find("\"status\":\"failed\"") != std::string::npos)) {
     return reply;
   }
   const uint8_t byte = ByteOr(0);
@@ -492,9 +486,7 @@ std::string WithStrangers(std::string reply) {
   if (empty) {
     return reply.insert(first, entry);
   }
-  // The single rename reads the first entry of an `info` list as its own
-  // (the one item it sends): there the entry for a path not sent comes last.
-  if ((byte & 0x80) || s_script.operation == Operation::kRename) {
+  if (byte & 0x80) {
     return reply.insert(reply.find(']', first), "," + entry);
   }
   return reply.insert(first, entry + ",");

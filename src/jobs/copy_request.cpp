@@ -38,11 +38,10 @@ constexpr int kRunningWaitMs = 2000;
 // Poll reply markers, tested in this order.
 constexpr const char* kSuccessLooseMarker = "task_errno: 0, status: \"success\"";
 constexpr const char* kSuccessMarker = "task_errno\":0,\"status\":\"success\",\"list";
-constexpr const char* kBadPathFromMarker = "{\"error_code\":-7,\"from\"";
-constexpr const char* kBadPathPathMarker = "{\"error_code\":-7,\"path\"";
 constexpr const char* kSameNameMarker = "\"task_errno\":-30,\"status\":\"failed\",\"list";
 constexpr const char* kRunningMarker = "task_errno\":0,\"status\":\"running\",";
-constexpr const char* kMissingMarker = "list\":[{\"error_code\":-9,";
+// A task's error for a source whose path is wrong.
+constexpr const char* kBadPathErrno = "-7";
 // Submission replies.
 constexpr const char* kItemErrorsMarker = "{\"errno\":12,\"info\":[{\"errno\":";
 constexpr const char* kAcceptedMarker = "\"errno\":0,\"info\":[],\"request_id";
@@ -168,16 +167,40 @@ std::string QueryTask(const CopyCall& call, const std::string& taskId, bool& rea
   std::string cookies = call.session.cookies;
   int status = 0;
   bool sent = false;
-  std::string reply = SendHttpRequest(
-      ServiceUrl("/share/taskquery?taskid=" + taskId +
-                 "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId()),
-      {.cookies = &cookies,
-       .status = &status,
-       .timeoutSeconds = kTimeoutSeconds,
-       .stopFlag = &g_copyStopBoundPassed,
-       .requestSent = &sent});
+  std::string reply =
+      SendHttpRequest(ServiceUrl("/share/taskquery?taskid=" + taskId +
+                                 "&clienttype=0&app_id=250528&web=1&dp-logid=" + MakeRandomLogId()),
+                      {.cookies = &cookies,
+                       .status = &status,
+                       .timeoutSeconds = kTimeoutSeconds,
+                       .stopFlag = &g_copyStopBoundPassed,
+                       .requestSent = &sent});
   reached = TaskPollReachedService(status, sent, g_copyStopBoundPassed);
   return reply;
+}
+
+// The keys of the call's open sources as the service's answers name them.
+std::vector<std::string> SourceKeys(const CopyCall& call) {
+  std::vector<std::string> keys;
+  keys.reserve(call.sources.size());
+  for (const std::string& source : call.sources) {
+    keys.push_back(SourceKey(source));
+  }
+  return keys;
+}
+
+// The errors (empty for done) of the reply's entries that name one of the
+// call's sources, in reply order: an entry for any other path says nothing
+// of this copy.
+std::vector<std::string> SourceErrors(const CopyCall& call, const std::string& reply) {
+  const std::vector<std::string> keys = SourceKeys(call);
+  std::vector<std::string> errors;
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (std::find(keys.begin(), keys.end(), outcome.key) != keys.end()) {
+      errors.push_back(outcome.error);
+    }
+  }
+  return errors;
 }
 
 // A failed task that names one of the call's sources with the same-name
@@ -229,7 +252,9 @@ TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& rep
       NoteAll(call, [](ItemSends& sends) { sends.NoteTaskLeft(); });
       return TaskEnd::kUndecided;
     }
-    if (ReplyHolds(reply, kBadPathFromMarker) || ReplyHolds(reply, kBadPathPathMarker)) {
+    // Only the entries for the sources sent are read.
+    const std::vector<std::string> errors = SourceErrors(call, reply);
+    if (std::find(errors.begin(), errors.end(), kBadPathErrno) != errors.end()) {
       return TaskEnd::kBadPath;
     }
     if (NamesSameName(call, reply)) {
@@ -238,12 +263,13 @@ TaskEnd PollCopyTask(CopyCall& call, const std::string& taskId, std::string& rep
     if (ReplyHolds(reply, kRunningMarker)) {
       Wait(kRunningWaitMs);
     }
-    if (ReplyHolds(reply, kMissingMarker)) {
+    if (!errors.empty() && errors.front() == kItemMissingErrno) {
       return TaskEnd::kMissing;
     }
     if (ReplyHolds(reply, "\"status\":\"failed\"")) {
       const std::string& ended = reply;
-      NoteAll(call, [&](ItemSends& sends) { sends.NoteTaskEnd(ended); });
+      const std::vector<std::string> keys = SourceKeys(call);
+      NoteAll(call, [&](ItemSends& sends) { sends.NoteTaskEnd(ended, keys); });
       return TaskEnd::kFailed;
     }
     if (!WaitBeforeNextPoll(kPollWaitMs, g_copyStopRequested, g_copyStopBoundPassed)) {
@@ -418,10 +444,11 @@ std::string BookStopped(CopyCall& call, bool lastUnanswered) {
 // A failed task names the sources that failed (with an error); a source it
 // does not name so was copied. Those are booked and leave `call.sources`, so
 // that a resubmission to keep both copies, or the repeat, sends only the
-// sources that failed. A task whose list names nothing leaves them all.
+// sources that failed. A task whose list names none of the sources (nothing,
+// or other paths only) leaves them all: it says nothing of them.
 void BookSourcesNotFailed(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
-  if (outcomes.empty()) {
+  if (outcomes.empty() || TaskFailedNamingNoneOf(reply, SourceKeys(call))) {
     return;
   }
   std::vector<std::string> failed;

@@ -120,7 +120,9 @@ std::vector<bool> SynchronousOutcomes(const std::vector<std::string>& pathUnits,
 // The paths a delete reply gives as deleted: every path on the success
 // markers; on a task that ended with a list of entries, every path but those
 // its entries name with an error (a failed task lists only the paths that
-// failed, so a path no entry names was deleted); on a synchronous reply whose
+// failed, so a path no entry names was deleted; one whose list names none of
+// the paths says nothing of them and is booked before this, of unknown
+// outcome); entries for other paths count for none; on a synchronous reply whose
 // `info` list names every path, each as its entry says; none otherwise. After
 // a send that may have acted, a path named missing counts as deleted.
 std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const std::string& reply,
@@ -383,9 +385,14 @@ void DeleteRemotePaths(const AccountSession& session,
       BookUnknown(session, ledger, paths, "", ItemEnding::kTaskGivenUp);
       return;
     }
-    // A failed task that names no path may have deleted any of them.
+    // A failed task that names none of the paths sent (no list, or entries
+    // for other paths only) may have deleted any of them.
+    std::vector<std::string> keys;
+    for (const std::string& path : paths) {
+      keys.push_back(PathKey(path));
+    }
     bool namesNone = false;
-    noteAll([&](ItemSends& sends) { namesNone = sends.NoteTaskEnd(reply) || namesNone; });
+    noteAll([&](ItemSends& sends) { namesNone = sends.NoteTaskEnd(reply, keys) || namesNone; });
     if (namesNone) {
       BookUnknown(session, ledger, paths, "", ItemEnding::kFailedTask);
       return;

@@ -430,21 +430,15 @@ BatchItem* ItemNamed(const NamedOutcome& outcome, std::vector<BatchItem>& items)
   return nullptr;
 }
 
-// True for a failed task whose list names none of `items`: entries for other
-// paths only say as little of the items sent as no list at all, so each of
-// them may have been renamed.
+// True for a failed task whose list names none of `items`
+// (TaskFailedNamingNoneOf): each of them may have been renamed.
 bool FailedTaskNamingNoneOf(const std::string& reply, const std::vector<BatchItem>& items) {
-  if (!ReplyHolds(reply, "\"status\":\"failed\"")) {
-    return false;
+  std::vector<std::string> keys;
+  keys.reserve(items.size());
+  for (const BatchItem& item : items) {
+    keys.push_back(item.key);
   }
-  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
-    for (const BatchItem& item : items) {
-      if (item.key == outcome.key) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return TaskFailedNamingNoneOf(reply, keys);
 }
 
 // Books the outcome that the reply names, item by item, through the ledger:

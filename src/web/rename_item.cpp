@@ -1,5 +1,8 @@
 #include "web/rename_item.h"
 
+#include <optional>
+#include <utility>
+
 #include "data/program_wide_objects.h"
 #include "foundation/blank_lines.h"
 #include "foundation/message_box.h"
@@ -36,21 +39,34 @@ constexpr const char* kUnchangedMarker = "{\"errno\":12,\"info\":[],\"request_id
 
 enum class Verdict { kSuccess, kFailure, kUnchanged, kRetry };
 
-bool Busy(const std::string& reply) {
-  return ReplyHolds(reply, "info\":[{\"errno\":31034,\"") ||
-         ReplyHolds(reply, "info\":[{\"errno\":111,\"");
+// The reply's entry for the item (`key`): the first of its list (a task's
+// `list` or a synchronous `info`) that names the item's path. An entry for
+// any other path says nothing of the item, wherever it stands. None when no
+// entry names the item.
+std::optional<NamedOutcome> OwnEntry(const std::string& reply, const std::string& key) {
+  for (NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (outcome.key == key) {
+      return std::move(outcome);
+    }
+  }
+  return std::nullopt;
+}
+
+// The error code the reply gives the item: its own entry's errno (a
+// synchronous reply) or error_code (a failed task); empty when it names the
+// item done or not at all.
+std::string ItemErrorCode(const std::optional<NamedOutcome>& own) {
+  return own ? own->error : std::string();
+}
+
+// The synchronous reply names the item busy: another task runs on it.
+bool Busy(const std::optional<NamedOutcome>& own) {
+  return own && own->synchronous && (own->error == "31034" || own->error == "111");
 }
 
 // A task that failed with a list of its items' errors.
 bool FailedTaskWithList(const std::string& reply) {
   return ReplyHolds(reply, "\"status\":\"failed\",\"list\":[", true);
-}
-
-// The error code of the item: the synchronous reply's info errno, else the
-// failed task's error_code.
-std::string ItemErrorCode(const std::string& reply) {
-  const std::string code = TextBetweenMarkers(reply, "\"info\":[{\"errno\":", ",\"");
-  return code.empty() ? TextBetweenMarkers(reply, "\"error_code\":", ",") : code;
 }
 
 struct RenameRequest {
@@ -173,17 +189,22 @@ bool FailedTaskNamesItemDone(const std::string& reply, const std::string& key) {
   return done;
 }
 
+// Reads the reply by the item's own entry (OwnEntry): a synchronous entry
+// without an error is the rename done, one with -7, -8 or -9 its failure, one
+// naming it busy a wait. A failed task with a list is a failure (the ledger
+// makes it of unknown outcome when the list does not name the item).
 Verdict Judge(const std::string& reply, const std::string& key) {
-  if (ReplyHolds(reply, "errno\":0,\"info\":[{\"errno\":0,\"path") ||
-      ReplyHolds(reply, kRenameTaskSuccessMarker) || FailedTaskNamesItemDone(reply, key)) {
+  const std::optional<NamedOutcome> own = OwnEntry(reply, key);
+  const bool synchronous = own && own->synchronous;
+  if ((synchronous && own->error.empty()) || ReplyHolds(reply, kRenameTaskSuccessMarker) ||
+      FailedTaskNamesItemDone(reply, key)) {
     return Verdict::kSuccess;
   }
-  if (FailedTaskWithList(reply) || ReplyHolds(reply, "info\":[{\"errno\":-7,\"") ||
-      ReplyHolds(reply, "info\":[{\"errno\":-8,\"") ||
-      ReplyHolds(reply, "info\":[{\"errno\":-9,\"")) {
+  if (FailedTaskWithList(reply) ||
+      (synchronous && (own->error == "-7" || own->error == "-8" || own->error == "-9"))) {
     return Verdict::kFailure;
   }
-  if (Busy(reply)) {
+  if (Busy(own)) {
     WaitPumpingMessages(kBusyWaitMs, kWaitMilliseconds, RenameStopRequested);
     PumpMessages();
     return Verdict::kRetry;
@@ -200,8 +221,8 @@ Verdict Judge(const std::string& reply, const std::string& key) {
 }
 
 // How the attempts ended when none was decided.
-ItemEnding RenameEnding(const std::string& reply) {
-  if (Busy(reply)) {
+ItemEnding RenameEnding(const std::string& reply, const std::optional<NamedOutcome>& own) {
+  if (Busy(own)) {
     return ItemEnding::kBusy;
   }
   return TaskFailedNamingNoItems(reply) ? ItemEnding::kFailedTask : ItemEnding::kAttemptsRanOut;
@@ -278,8 +299,8 @@ std::string BuildRenameBody(const std::string& path, const std::string& newName,
   return body;
 }
 
-std::string RenameFailureReason(const std::string& reply) {
-  const std::string code = ItemErrorCode(reply);
+std::string RenameFailureReason(const std::string& reply, const std::string& key) {
+  const std::string code = ItemErrorCode(OwnEntry(reply, key));
   if (code == "-7") {
     return "文件或目录名错误或无权访问";
   }
@@ -397,11 +418,13 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   }
   // The ledger decides: after a send that may have acted, an error named for
   // the item may be that send's own work.
-  const Booking booked = request.ledger.Book(key, Busy(reply) ? Booking::kOther : Booking::kFailed);
+  const std::optional<NamedOutcome> own = OwnEntry(reply, key);
+  const bool busy = Busy(own);
+  const Booking booked = request.ledger.Book(key, busy ? Booking::kOther : Booking::kFailed);
   if (booked == Booking::kUnknown) {
     const ItemEnding ending =
-        verdict != Verdict::kFailure                 ? RenameEnding(reply)
-        : ItemErrorCode(reply) == kItemMissingErrno  ? ItemEnding::kAnsweredMissing
+        verdict != Verdict::kFailure                 ? RenameEnding(reply, own)
+        : ItemErrorCode(own) == kItemMissingErrno    ? ItemEnding::kAnsweredMissing
         : ReplyHolds(reply, "\"status\":\"failed\"") ? ItemEnding::kFailedTask
                                                      : ItemEnding::kAnsweredError;
     BookUnknownState(request.session, decodedOld, shownNew, request.Sends().UnknownReason(ending));
@@ -413,10 +436,10 @@ bool RenameRemoteItem(const AccountSession& session, std::string& path, std::str
   std::lock_guard lock(g_counterLock);
   // A rename given up while the service kept answering busy is counted as
   // waiting, so the task can warn that nothing was renamed.
-  ++(Busy(reply) ? g_waitCount : g_renameFailedCount);
+  ++(busy ? g_waitCount : g_renameFailedCount);
   AppendResultLogEntry(request.session.user, kLogRenameFailed,
                        decodedOld + "---->" + (decodedNew.empty() ? newName : decodedNew) +
-                           "   失败原因：" + RemoveBlankLines(RenameFailureReason(reply)) +
+                           "   失败原因：" + RemoveBlankLines(RenameFailureReason(reply, key)) +
                            "\r\n\r\n");
   return false;
 }

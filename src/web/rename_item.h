@@ -54,7 +54,8 @@ std::string RenameListEntry(const std::string& fsId, const std::string& path,
 std::string BuildRenameBody(const std::string& path, const std::string& newName,
                             const std::string& fsId);
 
-// Internal: the reason of a failed rename, from the last reply (the item's
-// errno, or the error_code of a failed task), as a log entry's text: a reply
+// Internal: the reason of a failed rename, from the last reply (the errno, or
+// a failed task's error_code, of the entry for the item's `key`; an entry for
+// another path is never read as the item's), as a log entry's text: a reply
 // quoted in it as received (ReplyInLog).
-std::string RenameFailureReason(const std::string& reply);
+std::string RenameFailureReason(const std::string& reply, const std::string& key);

@@ -1,5 +1,6 @@
 #include "web/unanswered_sends.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -24,6 +25,18 @@ void PauseAfterConnectionFailure(int status, const StopCondition& stop) {
 
 bool TaskFailedNamingNoItems(const std::string& reply) {
   return ReplyHolds(reply, "\"status\":\"failed\"") && ReadNamedOutcomes(reply).empty();
+}
+
+bool TaskFailedNamingNoneOf(const std::string& reply, const std::vector<std::string>& keys) {
+  if (!ReplyHolds(reply, "\"status\":\"failed\"")) {
+    return false;
+  }
+  for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
+    if (std::find(keys.begin(), keys.end(), outcome.key) != keys.end()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -83,13 +96,13 @@ void ItemSends::NoteTaskGivenUp() {
 }
 
 bool ItemSends::NoteTaskEnd(const std::string& reply, const std::string& item) {
-  bool namesNone = TaskFailedNamingNoItems(reply);
-  if (!namesNone && !item.empty() && ReplyHolds(reply, "\"status\":\"failed\"")) {
-    namesNone = true;
-    for (const NamedOutcome& outcome : ReadNamedOutcomes(reply)) {
-      namesNone = namesNone && outcome.key != item;
-    }
-  }
+  return item.empty() ? NoteTaskEnd(reply, std::vector<std::string>())
+                      : NoteTaskEnd(reply, std::vector<std::string>{item});
+}
+
+bool ItemSends::NoteTaskEnd(const std::string& reply, const std::vector<std::string>& items) {
+  const bool namesNone =
+      items.empty() ? TaskFailedNamingNoItems(reply) : TaskFailedNamingNoneOf(reply, items);
   if (namesNone) {
     Note(ActedCause::kFailedTaskNamingNoItems);
   }

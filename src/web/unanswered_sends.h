@@ -102,6 +102,12 @@ inline constexpr const char* kUnknownOutcomeTail = "：可能已经完成，操�
 // may have acted on every item it held.
 bool TaskFailedNamingNoItems(const std::string& reply);
 
+// True for a task reply that ended failed and whose list names none of
+// `keys` (the NamedOutcome keys of the items its request sent): entries for
+// other paths say as little of those items as no list at all, so each of them
+// may have been acted on.
+bool TaskFailedNamingNoneOf(const std::string& reply, const std::vector<std::string>& keys);
+
 // True when a reply is the service's own JSON answer (an object with an
 // `errno`, `task_errno` or `status`). Anything else (a gateway's 502 page, a
 // proxy's text, a cut body) says nothing of what the service did.
@@ -134,6 +140,10 @@ class ItemSends {
   // (TaskFailedNamingNoItems), or, given the `item`'s key, failed without an
   // entry for that item.
   bool NoteTaskEnd(const std::string& reply, const std::string& item = std::string());
+  // The same for a task of many items (`items`: the keys of all the items
+  // its request sent): true when it failed naming none of them
+  // (TaskFailedNamingNoneOf).
+  bool NoteTaskEnd(const std::string& reply, const std::vector<std::string>& items);
 
   bool MayHaveActed() const { return m_cause != ActedCause::kNone; }
   ActedCause Cause() const { return m_cause; }

@@ -12,6 +12,7 @@
 #include "foundation/url_encoding.h"
 #include "web/item_request_hold.h"
 #include "web/remote_name_text.h"
+#include "web/unanswered_sends.h"
 
 namespace {
 
@@ -353,6 +354,46 @@ TEST_F(CopyRequestTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
   EXPECT_EQ(CopyLog(kLogUnknownState), kDecodedBody + "   原因：" + kCauseFailedTaskNamingNoItems +
                                            kUnknownOutcomeTail + "\r\n\r\n");
   EXPECT_THAT(Posts(), SizeIs(2));
+}
+
+// A task's list may also name paths the request did not send: only the
+// entries for the sources sent are read. A failed task naming only other
+// paths says nothing of the sources, which may have been copied: as one that
+// names none, it is repeated, then booked of unknown outcome.
+TEST_F(CopyRequestTest, OnlyTheEntriesForTheSourcesSentAreRead) {
+  struct Row {
+    const char* name;
+    std::string taskReply;  // every poll's answer
+    int failed;
+    int unknown;
+    std::string copiedLog;
+    std::string failedHead;  // how the failure log begins
+  };
+  const std::string namesNone =
+      kDecodedBody + "   原因：" + kCauseFailedTaskNamingNoItems + kUnknownOutcomeTail + "\r\n\r\n";
+  const Row rows[] = {
+      {"another path's bad path (-7) before the source's own failure",
+       TaskFailListReply({{-7, "/c/z.txt", "/d/z.txt"}, {-8, "/a/x.txt", "/d/x.txt"}}), 1, 0,
+       kDecodedY + "\r\n\r\n", "复制失败3：" + kDecodedX + "----->"},
+      {"only another path named missing (-9)", TaskFailListReply({{-9, "/c/z.txt", "/d/z.txt"}}), 0,
+       1, "", ""},
+      {"only a look-alike of a source named done",
+       TaskFailListReply({{0, "/a/X.txt", "/d/X.txt"}, {0, "/b/y/", "/d/y/"}}), 0, 1, "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Arrange();
+    Fault(row.name, "/share/taskquery", "", FakeReply::Json(row.taskReply));
+    const LedgerScope job;  // the job's one ledger holds the call and its repeat
+    EXPECT_TRUE(CopyResultAsksRepeat(Copy(0))) << "a failed task of no named kind is repeated";
+    Copy(1);
+    Counts(0, row.failed, 0);
+    EXPECT_EQ(g_copyUnknownCount.load(), row.unknown);
+    EXPECT_EQ(CopyLog(kLogCopied), row.copiedLog);
+    EXPECT_THAT(CopyLog(kLogCopyFailed), StartsWith(row.failedHead));
+    EXPECT_EQ(row.failedHead.empty(), CopyLog(kLogCopyFailed).empty());
+    EXPECT_EQ(CopyLog(kLogUnknownState), row.unknown == 0 ? "" : namesNone);
+  }
 }
 
 TEST_F(CopyRequestTest, AFailureWithoutTheFailedTaskStateIsBookedOfUnknownOutcomeAtOnce) {

@@ -29,8 +29,9 @@ const std::string kReply =
 
 // A copy task's reply that names the source missing, with that reply.
 const std::string kMissingReply =
-    "{\"task_errno\":-9,\"status\":\"failed\",\"list\":[{\"error_code\":-9,\"errmsg\":" + kReply +
-    "}]}";
+    "{\"task_errno\":-9,\"status\":\"failed\",\"list\":[{\"error_code\":-9,\"from\":\"/d/a.txt\","
+    "\"errmsg\":" +
+    kReply + "}]}";
 
 // Awkward names: UTF-8 as the service holds them, and the program's text of
 // the same name (a real backslash before "u" written "\u005C").

@@ -223,8 +223,8 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
   struct Row {
     const char* name;
     int runningPolls;
-    bool failXInTask;     // the emulator fails "/a/x.txt" inside the task
-    bool taskFaultReply;  // every task query answers the whole-failure reply
+    bool failXInTask;       // the emulator fails "/a/x.txt" inside the task
+    std::string taskReply;  // every task query's answer (empty: the emulator's)
     bool neverFinishes;
     int polls;
     std::vector<std::string> deleted;  // the paths booked deleted
@@ -237,23 +237,33 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
       {"runs twice, then succeeds",
        2,
        false,
-       false,
+       "",
        false,
        3,
        {"/a/x.txt", "/a/y z.txt"},
        false,
        nullptr},
-      {"one item fails in the task", 0, true, false, false, 1, {"/a/y z.txt"}, true, nullptr},
+      {"one item fails in the task", 0, true, "", false, 1, {"/a/y z.txt"}, true, nullptr},
       {"the task fails as a whole naming no path",
        0,
        false,
-       true,
+       TaskFailReply(),
        false,
        1,
        {},
        false,
        kCauseFailedTaskNamingNoItems},
-      {"the task never ends", 0, false, false, true, 200, {}, false, kCauseTaskGivenUp},
+      // Entries for other paths say as little of the paths sent as no list.
+      {"the task fails naming only another path",
+       0,
+       false,
+       TaskFailListReply({{-9, "/a/other.txt", ""}, {-8, "/a/X.txt", ""}}),
+       false,
+       1,
+       {},
+       false,
+       kCauseFailedTaskNamingNoItems},
+      {"the task never ends", 0, false, "", true, 200, {}, false, kCauseTaskGivenUp},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -267,8 +277,8 @@ TEST_F(DeletePathsTest, TheTaskIsFollowedToItsOutcome) {
     if (row.failXInTask) {
       Service().Model().FailItem("/a/x.txt", -9);
     }
-    if (row.taskFaultReply) {
-      Fault("whole failure", "/share/taskquery", "", FakeReply::Json(TaskFailReply()));
+    if (!row.taskReply.empty()) {
+      Fault("task reply", "/share/taskquery", "", FakeReply::Json(row.taskReply));
     }
     DeleteRemotePaths(Encoded({"/a/x.txt", "/a/y z.txt"}));
     ASSERT_EQ(Posts().size(), 1u);

@@ -403,6 +403,55 @@ TEST_F(RenameItemTest, AFailedTaskIsBookedWithItsErrorsReason) {
   }
 }
 
+// A reply may also name paths the request did not send, before or after the
+// item's own entry: the item is judged by its own entry alone.
+TEST_F(RenameItemTest, AReplyIsReadByTheItemsOwnEntry) {
+  struct Row {
+    const char* name;
+    bool sync;
+    std::string reply;  // the rename's first answer, or every poll of its task
+    size_t posts;
+    const char* log;
+    std::string entry;
+  };
+  const std::string item = "/docs/old.txt---->b.txt";
+  const std::string namesNone =
+      item + " 原因：" + kCauseFailedTaskNamingNoItems + kUnknownOutcomeTail + "\r\n\r\n";
+  const Row rows[] = {
+      {"another path's error before the item done", true,
+       "{\"errno\":0,\"info\":[{\"errno\":-8,\"path\":\"/docs/old.txt.bak\"},{\"errno\":0,"
+       "\"path\":\"/docs/old.txt\"}],\"request_id\":1}",
+       1, kLogRenamed, item + "\r\n"},
+      {"the item's own error after another path's", true,
+       ItemsReply({{-9, "/docs/other.txt"}, {-8, "/docs/old.txt"}}), 1, kLogRenameFailed,
+       item + "   失败原因：该目录下已存在此文件\r\n\r\n\r\n"},
+      {"only its case twin named failed: sent again", true, ItemReply(-8, "/docs/Old.txt"), 2,
+       kLogRenamed, item + "\r\n"},
+      {"a failed task names another path before the item", false,
+       TaskFailListReply(
+           {{-8, "/docs/other.txt", "/docs/q.txt"}, {-9, "/docs/old.txt", "/docs/b.txt"}}),
+       1, kLogRenameFailed, item + "   失败原因：文件被所有者删除，操作失败\r\n\r\n\r\n"},
+      {"a failed task names only another path missing", false,
+       TaskFailListReply({{-9, "/docs/other.txt", "/docs/q.txt"}}), 1, kLogUnknownState, namesNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    GetControlStore().SetChecked(kRenameSyncRadio, row.sync);
+    GetControlStore().SetChecked(kRenameAsyncRadio, !row.sync);
+    if (row.sync) {
+      Fault(row.name, "/api/filemanager", "opera=rename", FakeReply::Json(row.reply), 1, 1);
+    } else {
+      Fault(row.name, "/share/taskquery", "", FakeReply::Json(row.reply));
+    }
+    EXPECT_EQ(Rename("/docs/old.txt", "b.txt"), row.log == kLogRenamed);
+    EXPECT_EQ(Posts().size(), row.posts);
+    EXPECT_EQ(LogText(row.log), row.entry);
+    EXPECT_EQ(g_renamedCount.load() + g_renameFailedCount.load() + g_unknownStateCount.load(), 1)
+        << "one booking for the one item sent";
+  }
+}
+
 TEST_F(RenameItemTest, NothingIsSentForSkippedUnchangedOrEmptyNames) {
   GetControlStore().SetChecked(kSkipRenamedCheckBox, true);
   g_renamedPaths["412"] = kRenamedMark;
