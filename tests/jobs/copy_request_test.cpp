@@ -174,16 +174,16 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        none,
        2,
        {2000, 1000}},
-      {"bad path (-7)",
+      {"bad path (-7): the source not named was copied",
        [](CopyRequestTest&) { Service().Model().FailItem("/a/x.txt", -7); },
        kCopyBadPathResult,
        true,
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
@@ -198,26 +198,26 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
-      {"source missing (-9) is a failure",
+      {"source missing (-9) is a failure; the source not named was copied",
        [](CopyRequestTest&) { Service().Model().FailItem("/a/x.txt", -9); },
        kCopyMissingResult,
        true,
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("被复制文件不存在：", kDecodedBody, reply, false);
+         return t.Failed("被复制文件不存在：", kDecodedX, reply, false);
        },
        1,
        {}},
-      {"bad path, the copied item listed after it",
+      {"bad path, the copied item listed after it: only the failed one is booked failed",
        [listDone](CopyRequestTest&) {
          listDone();
          Service().Model().FailItem("/a/x.txt", -7);
@@ -227,13 +227,13 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
-      {"source missing, the copied item listed after it",
+      {"source missing, the copied item listed after it: only the failed one is booked failed",
        [listDone](CopyRequestTest&) {
          listDone();
          Service().Model().FailItem("/a/x.txt", -9);
@@ -243,9 +243,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("被复制文件不存在：", kDecodedBody, reply, false);
+         return t.Failed("被复制文件不存在：", kDecodedX, reply, false);
        },
        1,
        {}},
