@@ -618,7 +618,8 @@ std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstRepl
               BookTaskEnd(call, end, reply, kCopyKeepBothDoneResult, true)) {
         return *result;
       }
-      if (end == TaskEnd::kFailed) {
+      // The sources the ended task does not name with an error were copied.
+      if (end == TaskEnd::kFailed || end == TaskEnd::kSameName) {
         BookSourcesNotFailed(call, reply, true);
         if (call.sources.empty()) {
           return kCopyKeepBothDoneResult;

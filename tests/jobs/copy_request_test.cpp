@@ -333,6 +333,32 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
   }
 }
 
+// Both sources are same-named at the destination; the task that keeps both
+// copies fails naming only /a/x.txt. /b/y, which it does not name, was copied:
+// it is booked copied once, never failed, and only /a/x.txt goes on.
+TEST_F(CopyRequestTest, AKeepBothTaskNamingOneSourceFailedCopiedTheOther) {
+  Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1", "/d/y/z.txt:1"});
+  GetControlStore().SetChecked(kCopyKeepBothBox, true);
+  Fault("second task fails", "/share/taskquery", "",
+        FakeReply::Json(TaskFailListReply({{-30, "/a/x.txt", "/d/x.txt"}}, -30)), 2);
+  LedgerScope job;  // the copy job's ledger: the repeat sends only what is open
+  if (CopyResultAsksRepeat(Copy(0))) {
+    Copy(1);
+  }
+  const std::string keptY =
+      "filelist=[{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\",\"ondup\":\"newcopy\"}]";
+  EXPECT_EQ(Canonical(CopyLog(kLogCopied)), keptY + "\r\n\r\n");
+  EXPECT_THAT(CopyLog(kLogCopyFailed), ::testing::Not(::testing::HasSubstr("/b/y")));
+  EXPECT_THAT(CopyLog(kLogUnknownState), ::testing::Not(::testing::HasSubstr("/b/y")));
+  EXPECT_THAT(CopyLog(kLogCopyFailed) + CopyLog(kLogUnknownState),
+              ::testing::HasSubstr("/a/x.txt"));
+  int sendsOfY = 0;
+  for (const auto& post : Posts()) {
+    sendsOfY += UrlDecodeText(post.body).find("/b/y") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(sendsOfY, 2) << "once, then once to keep both copies; never a third time";
+}
+
 // A failed task ends its polls at once. One that names none of its sources
 // may have made the copies: the repeat books it of unknown outcome.
 TEST_F(CopyRequestTest, AFailedTaskIsRepeatedOnceAndCountedOnce) {
