@@ -301,12 +301,20 @@ std::string AnswerPoll(const std::string& url, int& status) {
       return task.final = TaskReply("\"task_errno\":" + std::to_string(taskErrno) +
                                     ",\"status\":\"failed\",\"list\":[" + list + "]");
     }
-    case 2: {  // fails naming every item with an error
+    case 2: {  // fails naming items with an error; it may have done others
       int taskErrno = 4;
       for (size_t i : task.items) {
         int code = NaturalError(s_script.items[i], task.keepBoth);
         if (code == 0) {
-          code = kErrors[ByteOr(0) % std::size(kErrors)];
+          const uint8_t pick = ByteOr(0);
+          if ((pick & 0x80) != 0) {
+            Act(s_script.items[i], task.keepBoth);
+            if ((pick & 0x40) != 0) {
+              listEntry(i, 0);  // done, named without an error
+            }
+            continue;  // done, or not named at all
+          }
+          code = kErrors[(pick & 0x3F) % std::size(kErrors)];
         }
         taskErrno = Copying() && code == -30 ? -30 : taskErrno;
         listEntry(i, code);

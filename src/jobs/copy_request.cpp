@@ -552,6 +552,15 @@ std::string BookGenericFailure(CopyCall& call, const std::string& reply, int ret
   return reply;
 }
 
+// A task that ended failed with a bad or missing source copied the sources
+// its list does not name with an error: they are booked copied, and only the
+// others are booked with the failure.
+void BookSourcesCopiedBy(CopyCall& call, const std::string& reply, bool keepBoth) {
+  if (ReplyHolds(reply, "\"status\":\"failed\"")) {
+    BookSourcesNotFailed(call, reply, keepBoth);
+  }
+}
+
 // Books a task's end; nullopt for an end the caller decides (same name,
 // undecided).
 std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::string& reply,
@@ -562,8 +571,10 @@ std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::s
     case TaskEnd::kDone2:
       return BookDone(call, keepBoth, doneResult != nullptr ? doneResult : kCopyDoneResult2);
     case TaskEnd::kBadPath:
+      BookSourcesCopiedBy(call, reply, keepBoth);
       return BookBadPath(call, reply, keepBoth);
     case TaskEnd::kMissing:
+      BookSourcesCopiedBy(call, reply, keepBoth);
       return BookMissing(call, reply, keepBoth);
     case TaskEnd::kUnanswered:
       return BookUnanswered(call, keepBoth);
@@ -607,7 +618,8 @@ std::string KeepBoth(CopyCall& call, int retryFlag, const std::string& firstRepl
               BookTaskEnd(call, end, reply, kCopyKeepBothDoneResult, true)) {
         return *result;
       }
-      if (end == TaskEnd::kFailed) {
+      // The sources the ended task does not name with an error were copied.
+      if (end == TaskEnd::kFailed || end == TaskEnd::kSameName) {
         BookSourcesNotFailed(call, reply, true);
         if (call.sources.empty()) {
           return kCopyKeepBothDoneResult;

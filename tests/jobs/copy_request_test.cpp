@@ -174,16 +174,16 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        none,
        2,
        {2000, 1000}},
-      {"bad path (-7)",
+      {"bad path (-7): the source not named was copied",
        [](CopyRequestTest&) { Service().Model().FailItem("/a/x.txt", -7); },
        kCopyBadPathResult,
        true,
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
@@ -198,26 +198,26 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
-      {"source missing (-9) is a failure",
+      {"source missing (-9) is a failure; the source not named was copied",
        [](CopyRequestTest&) { Service().Model().FailItem("/a/x.txt", -9); },
        kCopyMissingResult,
        true,
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("被复制文件不存在：", kDecodedBody, reply, false);
+         return t.Failed("被复制文件不存在：", kDecodedX, reply, false);
        },
        1,
        {}},
-      {"bad path, the copied item listed after it",
+      {"bad path, the copied item listed after it: only the failed one is booked failed",
        [listDone](CopyRequestTest&) {
          listDone();
          Service().Model().FailItem("/a/x.txt", -7);
@@ -227,13 +227,13 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("要复制的路径错误：", kDecodedBody, reply, true);
+         return t.Failed("要复制的路径错误：", kDecodedX, reply, true);
        },
        1,
        {}},
-      {"source missing, the copied item listed after it",
+      {"source missing, the copied item listed after it: only the failed one is booked failed",
        [listDone](CopyRequestTest&) {
          listDone();
          Service().Model().FailItem("/a/x.txt", -9);
@@ -243,9 +243,9 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
        0,
        1,
        0,
-       none,
+       [](CopyRequestTest&, const std::string&) { return kDecodedY + "\r\n\r\n"; },
        [](CopyRequestTest& t, const std::string& reply) {
-         return t.Failed("被复制文件不存在：", kDecodedBody, reply, false);
+         return t.Failed("被复制文件不存在：", kDecodedX, reply, false);
        },
        1,
        {}},
@@ -331,6 +331,32 @@ TEST_F(CopyRequestTest, OutcomesAreCountedAndLoggedOnce) {
     EXPECT_THAT(Polls(), SizeIs(row.polls));
     EXPECT_EQ(Waits(), row.waits);
   }
+}
+
+// Both sources are same-named at the destination; the task that keeps both
+// copies fails naming only /a/x.txt. /b/y, which it does not name, was copied:
+// it is booked copied once, never failed, and only /a/x.txt goes on.
+TEST_F(CopyRequestTest, AKeepBothTaskNamingOneSourceFailedCopiedTheOther) {
+  Arrange({"/a/x.txt:10", "/b/y/z.txt:5", "/d/x.txt:1", "/d/y/z.txt:1"});
+  GetControlStore().SetChecked(kCopyKeepBothBox, true);
+  Fault("second task fails", "/share/taskquery", "",
+        FakeReply::Json(TaskFailListReply({{-30, "/a/x.txt", "/d/x.txt"}}, -30)), 2);
+  LedgerScope job;  // the copy job's ledger: the repeat sends only what is open
+  if (CopyResultAsksRepeat(Copy(0))) {
+    Copy(1);
+  }
+  const std::string keptY =
+      "filelist=[{\"path\":\"/b/y\",\"dest\":\"/d\",\"newname\":\"y\",\"ondup\":\"newcopy\"}]";
+  EXPECT_EQ(Canonical(CopyLog(kLogCopied)), keptY + "\r\n\r\n");
+  EXPECT_THAT(CopyLog(kLogCopyFailed), ::testing::Not(::testing::HasSubstr("/b/y")));
+  EXPECT_THAT(CopyLog(kLogUnknownState), ::testing::Not(::testing::HasSubstr("/b/y")));
+  EXPECT_THAT(CopyLog(kLogCopyFailed) + CopyLog(kLogUnknownState),
+              ::testing::HasSubstr("/a/x.txt"));
+  int sendsOfY = 0;
+  for (const auto& post : Posts()) {
+    sendsOfY += UrlDecodeText(post.body).find("/b/y") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(sendsOfY, 2) << "once, then once to keep both copies; never a third time";
 }
 
 // A failed task ends its polls at once. One that names none of its sources
