@@ -158,9 +158,16 @@ std::vector<bool> DeletedPaths(const std::vector<std::string>& pathUnits, const 
 }
 
 // The key of a path in the job's ledger: its UTF-16 code units as the
-// service's answers name it.
+// service's answers name it. A request asks for the key of the same path at
+// each step (its send, its task, its booking): the last one is kept.
 std::string PathKey(const std::string& path) {
-  return JsonEncodedNameUnits(path);
+  thread_local std::string t_path;
+  thread_local std::string t_key;
+  if (t_key.empty() || path != t_path) {
+    t_key = JsonEncodedNameUnits(path);
+    t_path = path;
+  }
+  return t_key;
 }
 
 void BookDeletion(const AccountSession& session, SendLedger& ledger,

@@ -194,10 +194,13 @@ bool FailedTaskNamesItemDone(const std::string& reply, const std::string& key) {
 // naming it busy a wait. A failed task with a list is a failure (the ledger
 // makes it of unknown outcome when the list does not name the item).
 Verdict Judge(const std::string& reply, const std::string& key) {
+  // A task that ended in success renamed the item, whatever its entries say.
+  if (ReplyHolds(reply, kRenameTaskSuccessMarker)) {
+    return Verdict::kSuccess;
+  }
   const std::optional<NamedOutcome> own = OwnEntry(reply, key);
   const bool synchronous = own && own->synchronous;
-  if ((synchronous && own->error.empty()) || ReplyHolds(reply, kRenameTaskSuccessMarker) ||
-      FailedTaskNamesItemDone(reply, key)) {
+  if ((synchronous && own->error.empty()) || FailedTaskNamesItemDone(reply, key)) {
     return Verdict::kSuccess;
   }
   if (FailedTaskWithList(reply) ||
