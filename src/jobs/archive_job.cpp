@@ -141,9 +141,7 @@ std::string TestTargetFolder(const AccountSession& session, const ListingSortOrd
                                                       .status = &status,
                                                       .timeoutSeconds = kListingTimeoutSeconds,
                                                       .requestSent = &sent});
-    if (reply.empty() && !sent) {
-      PauseAfterConnectionFailure(status, stopped);
-      PumpMessages();
+    if (!RequestReachedService(status, sent, stopped)) {
       continue;
     }
     ++attempts;

@@ -212,9 +212,7 @@ bool CreateRemoteFolder(const AccountSession& session, const std::string& encode
     if (ConfirmsNewFolder(reply)) {
       return true;
     }
-    if (reply.empty() && !sent) {
-      PauseAfterConnectionFailure(status, StopOrServiceLost);
-      PumpMessages();
+    if (!RequestReachedService(status, sent, StopOrServiceLost)) {
       continue;
     }
     ++attempts;

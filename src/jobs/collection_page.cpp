@@ -44,12 +44,10 @@ std::string FetchCollectionPage(const AccountSession& session, const std::string
          .timeoutSeconds = kPageTimeoutSeconds,
          .stopFlag = &g_renameStopRequested,
          .requestSent = &sent});
-    if (reply.empty() && !sent) {
+    if (!RequestReachedService(status, sent, RenameStopRequested)) {
       // The request never reached the service (refused, no name): the
       // service is waited for, as every other step of the task does, and the
       // attempts are kept for its answers.
-      PauseAfterConnectionFailure(status, RenameStopRequested);
-      PumpMessages();
       continue;
     }
     ++attempts;

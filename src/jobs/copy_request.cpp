@@ -154,11 +154,7 @@ std::string Post(CopyCall& call, const std::string& body, bool& unanswered, bool
     call.ledger->NoteSend(EntryKey(call, source), reply, sent);
   }
   unanswered = SentWithoutAnswer(reply, sent);
-  reached = sent;
-  if (!sent) {
-    PauseAfterConnectionFailure(status, CopyStopRequested);
-    PumpMessages();
-  }
+  reached = RequestReachedService(status, sent, CopyStopRequested);
   return reply;
 }
 

@@ -143,9 +143,7 @@ bool ListSubfolders(const AccountSession& session, const std::string& encodedFol
       if (ReplyHolds(reply, "errno")) {
         break;
       }
-      if (reply.empty() && !sent) {
-        PauseAfterConnectionFailure(status, CopyStopRequested);
-        PumpMessages();
+      if (!RequestReachedService(status, sent, CopyStopRequested)) {
         continue;
       }
       ++attempts;

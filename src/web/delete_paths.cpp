@@ -334,9 +334,7 @@ void DeleteRemotePaths(const AccountSession& session,
                                                  .stopFlag = &g_renameStopBoundPassed,
                                                  .requestSent = &sent});
     unanswered = false;
-    if (!sent) {
-      PauseAfterConnectionFailure(status, RenameStopRequested);
-      PumpMessages();
+    if (!RequestReachedService(status, sent, RenameStopRequested)) {
       continue;
     }
     ++attempt;

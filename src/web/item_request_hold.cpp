@@ -103,10 +103,5 @@ bool MayPollTask(int poll, int polls, const std::atomic<bool>& stop) {
 }
 
 bool TaskPollReachedService(int status, bool requestSent, const std::atomic<bool>& boundPassed) {
-  if (requestSent) {
-    return true;
-  }
-  PauseAfterConnectionFailure(status, [&] { return boundPassed.load(); });
-  PumpMessages();
-  return false;
+  return RequestReachedService(status, requestSent, [&] { return boundPassed.load(); });
 }

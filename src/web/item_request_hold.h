@@ -70,11 +70,8 @@ bool WaitBeforeNextPoll(std::int64_t usualMs, const std::atomic<bool>& stop,
 // followed to its end or booked of unknown state, never left unbooked.
 bool MayPollTask(int poll, int polls, const std::atomic<bool>& stop);
 
-// Whether a task poll reached the service (`requestSent`, as SendHttpRequest
-// reports it): only those count among the request's polls. A poll whose
-// connection failed before it went out asked the service nothing; after the
-// pause every failed connection gets (PauseAfterConnectionFailure, ended early
-// by `boundPassed`) the task is polled again, so an outage is waited out and
-// the task's own answer is booked. The wait shows on the status line
-// (ServiceWaitLine). The calling job's thread.
+// Whether a task poll reached the service (RequestReachedService, the pause
+// ended early by `boundPassed`): only those count among the request's polls;
+// a refused one is polled again, so an outage is waited out and the task's
+// own answer is booked. The calling job's thread.
 bool TaskPollReachedService(int status, bool requestSent, const std::atomic<bool>& boundPassed);

@@ -293,9 +293,7 @@ bool BatchSubmission::Attempts(int cycle, std::string& taskId) {
       lost = m_ledger.NoteSend(key, m_reply, sent) || lost;
     }
     m_unanswered = (lost && m_reply.empty()) || !taskId.empty();
-    if (!sent) {
-      PauseAfterConnectionFailure(status, RenameStopRequested);
-      PumpMessages();
+    if (!RequestReachedService(status, sent, RenameStopRequested)) {
       continue;
     }
     ++attempt;

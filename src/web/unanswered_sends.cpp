@@ -23,6 +23,15 @@ void PauseAfterConnectionFailure(int status, const StopCondition& stop) {
   }
 }
 
+bool RequestReachedService(int status, bool requestSent, const StopCondition& stop) {
+  if (requestSent) {
+    return true;
+  }
+  PauseAfterConnectionFailure(status, stop);
+  PumpMessages();
+  return false;
+}
+
 bool TaskFailedNamingNoItems(const std::string& reply) {
   return ReplyHolds(reply, "\"status\":\"failed\"") && ReadNamedOutcomes(reply).empty();
 }

@@ -57,6 +57,14 @@ bool SentWithoutAnswer(const std::string& reply, bool requestSent);
 // kConnectionFailureWaitMs, ended early by `stop`; otherwise returns at once.
 void PauseAfterConnectionFailure(int status, const StopCondition& stop);
 
+// Whether a request reached the service (`requestSent`, as SendHttpRequest
+// reports it): only those count among a request's attempts and polls. One
+// whose connection failed before it went out asked the service nothing: this
+// pauses (PauseAfterConnectionFailure, ended early by `stop`) and lets the
+// window's messages through, and the caller sends it again, so an outage is
+// waited out. The wait shows on the status line (ServiceWaitLine).
+bool RequestReachedService(int status, bool requestSent, const StopCondition& stop);
+
 // Why a send of an item may have acted though no answer says so.
 enum class ActedCause {
   kNone,
