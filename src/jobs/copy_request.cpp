@@ -441,10 +441,12 @@ std::string BookStopped(CopyCall& call, bool lastUnanswered) {
 // does not name so was copied. Those are booked and leave `call.sources`, so
 // that a resubmission to keep both copies, or the repeat, sends only the
 // sources that failed. A task whose list names none of the sources (nothing,
-// or other paths only) leaves them all: it says nothing of them.
+// or other paths only) leaves them all: it says nothing of them; so does a
+// task that has not ended failed (still running, its list is not final).
 void BookSourcesNotFailed(CopyCall& call, const std::string& reply, bool keepBoth = false) {
   const std::vector<NamedOutcome> outcomes = ReadNamedOutcomes(reply);
-  if (outcomes.empty() || TaskFailedNamingNoneOf(reply, SourceKeys(call))) {
+  if (outcomes.empty() || !ReplyHolds(reply, "\"status\":\"failed\"") ||
+      TaskFailedNamingNoneOf(reply, SourceKeys(call))) {
     return;
   }
   std::vector<std::string> failed;
@@ -548,15 +550,6 @@ std::string BookGenericFailure(CopyCall& call, const std::string& reply, int ret
   return reply;
 }
 
-// A task that ended failed with a bad or missing source copied the sources
-// its list does not name with an error: they are booked copied, and only the
-// others are booked with the failure.
-void BookSourcesCopiedBy(CopyCall& call, const std::string& reply, bool keepBoth) {
-  if (ReplyHolds(reply, "\"status\":\"failed\"")) {
-    BookSourcesNotFailed(call, reply, keepBoth);
-  }
-}
-
 // Books a task's end; nullopt for an end the caller decides (same name,
 // undecided).
 std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::string& reply,
@@ -566,11 +559,13 @@ std::optional<std::string> BookTaskEnd(CopyCall& call, TaskEnd end, const std::s
       return BookDone(call, keepBoth, doneResult != nullptr ? doneResult : kCopyDoneResult1);
     case TaskEnd::kDone2:
       return BookDone(call, keepBoth, doneResult != nullptr ? doneResult : kCopyDoneResult2);
+    // The sources an ended task does not name with an error were copied;
+    // only the others are booked with the failure.
     case TaskEnd::kBadPath:
-      BookSourcesCopiedBy(call, reply, keepBoth);
+      BookSourcesNotFailed(call, reply, keepBoth);
       return BookBadPath(call, reply, keepBoth);
     case TaskEnd::kMissing:
-      BookSourcesCopiedBy(call, reply, keepBoth);
+      BookSourcesNotFailed(call, reply, keepBoth);
       return BookMissing(call, reply, keepBoth);
     case TaskEnd::kUnanswered:
       return BookUnanswered(call, keepBoth);
