@@ -80,7 +80,7 @@ void WinHttpRequest::SetCredentials(const std::string& user, const std::string& 
   m_credentialsTarget = target;
 }
 
-bool WinHttpRequest::SetRequestHeader(const std::string& name, const std::string& value) {
+bool WinHttpRequest::SetRequestHeader(std::string_view name, std::string_view value) {
   if (m_handle == nullptr || name.empty()) {
     return false;
   }

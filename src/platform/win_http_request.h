@@ -76,7 +76,7 @@ class WinHttpRequest {
   // Adds a header line; a second call with the same name (any case) replaces
   // the value in place, and an empty value removes the header. Lines go out in
   // the order they were first set. False before Open or for an empty name.
-  bool SetRequestHeader(const std::string& name, const std::string& value);
+  bool SetRequestHeader(std::string_view name, std::string_view value);
   // Sends the body bytes as they are and waits for the whole reply. False when
   // no reply arrived completely (no connection, time-out, refused certificate,
   // reply over a cap); the reply then reads as empty with status 0.
@@ -84,6 +84,8 @@ class WinHttpRequest {
 
   // The final reply's body bytes.
   const std::string& ResponseBody() const { return m_body; }
+  // The same, moved out: the object's body reads as empty afterwards.
+  std::string TakeResponseBody() { return std::move(m_body); }
   // The final reply's header lines (status line left out), each ending in CRLF.
   const std::string& GetAllResponseHeaders() const { return m_headers; }
   // The final reply's status code, 0 when none arrived.

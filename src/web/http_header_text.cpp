@@ -1,6 +1,7 @@
 #include "web/http_header_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "web/http_text_util.h"
 
@@ -24,40 +25,61 @@ std::string CapitalizeHeaderWord(const std::string& word) {
   return result;
 }
 
-std::string NormalizeHeaderLines(const std::string& headerText) {
-  std::string normalized;
-  normalized.reserve(headerText.size());
+void NormalizeHeaderLinesInPlace(std::string& text) {
+  // The lines kept are pieces of the text in their order, each written at or
+  // before where it stood, so the text is rewritten from its front.
+  size_t written = 0;
   bool first = true;
-  for (const std::string_view line : SplitItemViews(headerText, "\r\n")) {
+  for (const std::string_view line : SplitItemViews(text, "\r\n")) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
       continue;
     }
     if (!first) {
-      normalized += "\r\n";
+      text[written++] = '\r';
+      text[written++] = '\n';
     }
     first = false;
     // Each "-"-separated word of the name begins with an upper-case letter.
-    const size_t nameStart = normalized.size();
-    normalized.append(line);
+    const size_t nameStart = written;
+    const size_t from = static_cast<size_t>(line.data() - text.data());
+    if (from != written) {
+      std::memmove(text.data() + written, line.data(), line.size());
+    }
+    written += line.size();
     for (size_t i = nameStart; i < nameStart + colon; ++i) {
-      char& c = normalized[i];
-      if ((i == nameStart || normalized[i - 1] == '-') && c >= 'a' && c <= 'z') {
+      char& c = text[i];
+      if ((i == nameStart || text[i - 1] == '-') && c >= 'a' && c <= 'z') {
         c = static_cast<char>(c - 'a' + 'A');
       }
     }
   }
+  text.resize(written);
+}
+
+std::string NormalizeHeaderLines(const std::string& headerText) {
+  std::string normalized = headerText;
+  NormalizeHeaderLinesInPlace(normalized);
   return normalized;
 }
 
+std::string_view HeaderNameView(std::string_view line) {
+  const size_t colon = line.find(':');
+  return colon == std::string_view::npos ? std::string_view() : TrimBlanksView(line.substr(0, colon));
+}
+
+std::string_view HeaderValueView(std::string_view line) {
+  const size_t colon = line.find(':');
+  return colon == std::string_view::npos ? std::string_view()
+                                         : TrimBlanksView(line.substr(colon + 1));
+}
+
 std::string GetHeaderName(std::string_view line) {
-  size_t colon = line.find(':');
-  return colon == std::string_view::npos ? std::string() : TrimBlanks(line.substr(0, colon));
+  return std::string(HeaderNameView(line));
 }
 
 std::string GetHeaderValue(std::string_view line) {
-  size_t colon = line.find(':');
-  return colon == std::string_view::npos ? std::string() : TrimBlanks(line.substr(colon + 1));
+  return std::string(HeaderValueView(line));
 }
 
 std::string GetCookieName(const std::string& pair) {

@@ -10,6 +10,8 @@
 // "-"-separated part of a name gets its first letter upper-cased, the rest of
 // each line is kept from its first ":" on. No CRLF after the last line.
 std::string NormalizeHeaderLines(const std::string& headerText);
+// The same, done on the text itself.
+void NormalizeHeaderLinesInPlace(std::string& text);
 
 // The word with its first byte upper-cased when that byte is a to z.
 std::string CapitalizeHeaderWord(const std::string& word);
@@ -18,6 +20,9 @@ std::string CapitalizeHeaderWord(const std::string& word);
 // the line has no ":".
 std::string GetHeaderName(std::string_view line);
 std::string GetHeaderValue(std::string_view line);
+// The same, as views into `line`.
+std::string_view HeaderNameView(std::string_view line);
+std::string_view HeaderValueView(std::string_view line);
 
 // The trimmed text before the first "=" of a cookie pair (the whole pair,
 // trimmed, when it has none).

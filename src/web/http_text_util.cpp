@@ -36,7 +36,7 @@ bool MatchesNoCaseAt(std::string_view text, size_t pos, std::string_view needle)
 
 }  // namespace
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimBlanksView(std::string_view text) {
   // Leading blanks: from the first byte on every space is a character of its
   // own and so is a full-width space, so the next offset starts one too.
   size_t begin = 0;
@@ -53,7 +53,7 @@ std::string TrimBlanks(std::string_view text) {
   // the full-width space's byte: the usual case needs no walk.
   const auto last = text.empty() ? 0 : static_cast<unsigned char>(text.back());
   if (begin == text.size() || (last != ' ' && last != 0xA1)) {
-    return std::string(text.substr(begin));
+    return text.substr(begin);
   }
   size_t end = begin;
   for (size_t pos = begin; pos < text.size();) {
@@ -63,7 +63,11 @@ std::string TrimBlanks(std::string_view text) {
     }
     pos += length;
   }
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
+}
+
+std::string TrimBlanks(std::string_view text) {
+  return std::string(TrimBlanksView(text));
 }
 
 std::string RemoveAllBlanks(std::string_view text) {

@@ -10,6 +10,8 @@
 // Removes ASCII blanks (0x20) and full-width blanks (0xA1 0xA1) at both ends,
 // stepping over double-byte characters so a trail byte is never cut.
 std::string TrimBlanks(std::string_view text);
+// The same, as a view into `text`.
+std::string_view TrimBlanksView(std::string_view text);
 
 // Removes every ASCII and full-width blank, stepping over double-byte characters.
 std::string RemoveAllBlanks(std::string_view text);

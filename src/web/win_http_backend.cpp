@@ -1,6 +1,7 @@
 #include "web/win_http_backend.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/base64.h"
 #include "platform/win_http_request.h"
@@ -25,7 +26,7 @@ void RemoveCookiePrefixes(std::string& cookies) {
 }
 
 void SetHeaderLine(WinHttpRequest& request, std::string_view line) {
-  request.SetRequestHeader(GetHeaderName(line), GetHeaderValue(line));
+  request.SetRequestHeader(HeaderNameView(line), HeaderValueView(line));
 }
 
 void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
@@ -37,8 +38,8 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
     if (line.empty()) {
       continue;
     }
-    const std::string name = GetHeaderName(line);
-    const std::string value = GetHeaderValue(line);
+    const std::string_view name = HeaderNameView(line);
+    const std::string_view value = HeaderValueView(line);
     // HTTP/1.1 keeps the connection without asking; the line is left out.
     if (name == "Connection" && value == "keep-alive") {
       continue;
@@ -49,10 +50,8 @@ void SetHeaderLines(WinHttpRequest& request, const std::string& headerText) {
 
 }  // namespace
 
-std::string CompleteWinHttpHeaders(const std::string& headerText, const std::string& url,
-                                   int method) {
+std::string CompleteWinHttpHeaders(std::string text, const std::string& url, int method) {
   // Each line is tested against the text as completed so far.
-  std::string text = headerText;
   auto complete = [&text](std::string_view tested, std::string_view line,
                           std::string_view tail = {}) {
     if (FindNoCase(text, tested) == std::string::npos) {
@@ -126,10 +125,10 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
 
   std::string headerText = args.headers != nullptr ? *args.headers : std::string();
   if (args.completeHeaders) {
-    headerText = CompleteWinHttpHeaders(headerText, url, args.method);
+    headerText = CompleteWinHttpHeaders(std::move(headerText), url, args.method);
   }
   if (args.normalizeHeaders) {
-    headerText = NormalizeHeaderLines(headerText);
+    NormalizeHeaderLinesInPlace(headerText);
   }
   int credentialsTarget = args.credentialsTarget.value_or(WinHttpRequest::kCredentialsProxy);
   if (!args.proxy.empty() && !args.proxyUser.empty()) {
@@ -149,7 +148,8 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
 
   request->Send(args.byteBody.empty() ? args.body : args.byteBody);
 
-  std::string body = request->ResponseBody();
+  // A request object of the caller's keeps its reply; our own gives it up.
+  std::string body = own != nullptr ? request->TakeResponseBody() : request->ResponseBody();
   const std::string& receivedHeaders = request->GetAllResponseHeaders();
   if (args.receivedHeaders != nullptr) {
     *args.receivedHeaders = receivedHeaders;

@@ -18,8 +18,7 @@ std::string SendWinHttpRequest(const std::string& url, const HttpRequestArgs& ar
 
 // The headers completion adds to a request's header text when it lacks them,
 // each tested without case on the text the earlier rows produced.
-std::string CompleteWinHttpHeaders(const std::string& headerText, const std::string& url,
-                                   int method);
+std::string CompleteWinHttpHeaders(std::string headerText, const std::string& url, int method);
 
 // The name=value pairs of the lines that begin exactly "Set-Cookie: ", each
 // without its attributes, joined by "; ".
