@@ -5,7 +5,8 @@
 namespace {
 
 NeverDestroyed<SqliteDatabase> s_cacheDb;
-NeverDestroyed<std::unordered_map<std::string, std::string>> s_renamedPaths;
+NeverDestroyed<std::pmr::synchronized_pool_resource> s_renamedPathsPool;
+NeverDestroyed<RenamedPathMap> s_renamedPaths(&s_renamedPathsPool.Get());
 NeverDestroyed<LockedQueue> s_jobQueue;
 NeverDestroyed<std::vector<std::string>> s_copySources;
 NeverDestroyed<FileDropTarget> s_keywordEditDropTarget;
@@ -14,7 +15,7 @@ NeverDestroyed<FileDropTarget> s_keywordLabelDropTarget;
 }  // namespace
 
 SqliteDatabase& g_cacheDb = s_cacheDb.Get();
-std::unordered_map<std::string, std::string>& g_renamedPaths = s_renamedPaths.Get();
+RenamedPathMap& g_renamedPaths = s_renamedPaths.Get();
 LockedQueue& g_jobQueue = s_jobQueue.Get();
 std::vector<std::string>& g_copySources = s_copySources.Get();
 FileDropTarget& g_keywordEditDropTarget = s_keywordEditDropTarget.Get();

@@ -13,6 +13,7 @@
 // lock); g_copySources by the copy job's thread; the drop targets on the
 // user-interface thread.
 
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,8 +24,14 @@
 
 // The listing cache's one connection; no connection between collection runs.
 extern SqliteDatabase& g_cacheDb;
-// fs_id -> "已修改过" for every item renamed since start-up.
-extern std::unordered_map<std::string, std::string>& g_renamedPaths;
+// fs_id -> "已修改过" for every item renamed since start-up. Its entries come
+// from a pool of their own: a job adds one for every item it renames and keeps
+// it, and small blocks kept among the many a job's requests take and give back
+// slow down every later allocation of their size on the job's thread (libcurl's
+// own among them), so that a request would cost more the more items the job
+// had renamed.
+using RenamedPathMap = std::pmr::unordered_map<std::string, std::string>;
+extern RenamedPathMap& g_renamedPaths;
 // ListingTask texts from the collection dispatcher to the pooled listing tasks.
 extern LockedQueue& g_jobQueue;
 // The remote paths the copy job copies.

@@ -10,7 +10,7 @@
 // run on the installed clock.
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -212,14 +212,17 @@ class SendLedger {
   int Count(Booking booking) const;
   int RefusedBookings() const { return m_refusedBookings; }
   int SendsAfterBooking() const { return m_sendsAfterBooking; }
-  const std::map<std::string, Booking>& Bookings() const { return m_bookings; }
+  // In no particular order.
+  const std::unordered_map<std::string, Booking>& Bookings() const { return m_bookings; }
 
  private:
   struct Entry {
     ItemSends sends;
   };
-  std::map<std::string, Entry> m_entries;
-  std::map<std::string, Booking> m_bookings;
+  // Looked up several times for every item: hashed, so a lookup costs the
+  // same in a run of any length.
+  std::unordered_map<std::string, Entry> m_entries;
+  std::unordered_map<std::string, Booking> m_bookings;
   int m_refusedBookings = 0;
   int m_sendsAfterBooking = 0;
 };
