@@ -42,10 +42,7 @@ void NormalizeHeaderLinesInPlace(std::string& text) {
     first = false;
     // Each "-"-separated word of the name begins with an upper-case letter.
     const size_t nameStart = written;
-    const size_t from = static_cast<size_t>(line.data() - text.data());
-    if (from != written) {
-      std::memmove(text.data() + written, line.data(), line.size());
-    }
+    std::memmove(text.data() + written, line.data(), line.size());
     written += line.size();
     for (size_t i = nameStart; i < nameStart + colon; ++i) {
       char& c = text[i];
@@ -65,7 +62,8 @@ std::string NormalizeHeaderLines(const std::string& headerText) {
 
 std::string_view HeaderNameView(std::string_view line) {
   const size_t colon = line.find(':');
-  return colon == std::string_view::npos ? std::string_view() : TrimBlanksView(line.substr(0, colon));
+  return colon == std::string_view::npos ? std::string_view()
+                                         : TrimBlanksView(line.substr(0, colon));
 }
 
 std::string_view HeaderValueView(std::string_view line) {

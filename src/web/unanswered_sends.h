@@ -10,8 +10,8 @@
 // run on the installed clock.
 
 #include <cstdint>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
