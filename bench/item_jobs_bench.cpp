@@ -29,7 +29,8 @@
 // on an X display, as the program's window runs). QUILLMERE_BENCH_ITEMS sets the files per job
 // (default 2000), QUILLMERE_BENCH_PAIRS the pairs of each job (default 3),
 // QUILLMERE_BENCH_ONLY a part of the one job's label to run;
-// QUILLMERE_FAKESERVICE another emulator program than the one built with it.
+// QUILLMERE_FAKESERVICE another emulator program than the one built with it,
+// QUILLMERE_BENCH_EMULATOR_CPUS the CPUs the emulator runs on.
 //
 // QUILLMERE_BENCH_REPLAY names a record file of the emulator (--record) of a
 // run elsewhere, such as the program driven in its window: the reference alone
@@ -39,6 +40,7 @@
 // it are sent first, untimed, as the run sent them).
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -58,6 +60,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -155,6 +158,25 @@ std::string EmulatorProgram() {
   return FAKESERVICE_PROGRAM;
 }
 
+// QUILLMERE_BENCH_EMULATOR_CPUS ("3" or "3,5"): the CPUs every emulator runs
+// on. With the benchmark itself kept on others (taskset), the program's
+// threads and the emulator's stay where they are for both runs of a pair
+// instead of wherever the scheduler wakes them; a hand run in the window is
+// pinned the same way to be compared with it.
+void PinToEmulatorCpus(pid_t pid) {
+  const char* given = std::getenv("QUILLMERE_BENCH_EMULATOR_CPUS");
+  if (given == nullptr || *given == '\0')
+    return;
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  std::stringstream list(given);
+  std::string cpu;
+  while (std::getline(list, cpu, ','))
+    CPU_SET(std::atoi(cpu.c_str()), &cpus);
+  if (sched_setaffinity(pid, sizeof cpus, &cpus) != 0)
+    std::fprintf(stderr, "cannot pin the emulator to CPUs %s: %s\n", given, std::strerror(errno));
+}
+
 // One run of the emulator program with the tree in `treeFile`; it records
 // what it received into a file of its own.
 class Emulator {
@@ -175,6 +197,8 @@ class Emulator {
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
       m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (m_pid > 0)
+      PinToEmulatorCpus(m_pid);
   }
   ~Emulator() { Stop(); }
   Emulator(const Emulator&) = delete;
@@ -569,6 +593,8 @@ int main(int argc, char** argv) {
     job.tree = TreeFile(job.folder);
   std::printf("%d files per job, %d pairs, user interface on %s; ", Items(), pairs,
               qPrintable(QGuiApplication::platformName()));
+  if (const char* pinned = std::getenv("QUILLMERE_BENCH_EMULATOR_CPUS"); pinned && *pinned)
+    std::printf("emulator on CPUs %s; ", pinned);
   PrintLoad();
   std::printf("%-36s %9s %9s %7s %8s %8s %8s %8s %8s %8s %6s\n", "job", "program", "raw", "ratio",
               "waits", "gui_cpu", "cpu", "raw_cpu", "emu_cpu", "emu_raw", "conn");
