@@ -162,19 +162,17 @@ std::string EmulatorProgram() {
 // on. With the benchmark itself kept on others (taskset), the program's
 // threads and the emulator's stay where they are for both runs of a pair
 // instead of wherever the scheduler wakes them; a hand run in the window is
-// pinned the same way to be compared with it.
-void PinToEmulatorCpus(pid_t pid) {
+// pinned the same way to be compared with it. False when not set.
+bool EmulatorCpus(cpu_set_t& cpus) {
   const char* given = std::getenv("QUILLMERE_BENCH_EMULATOR_CPUS");
   if (given == nullptr || *given == '\0')
-    return;
-  cpu_set_t cpus;
+    return false;
   CPU_ZERO(&cpus);
   std::stringstream list(given);
   std::string cpu;
   while (std::getline(list, cpu, ','))
     CPU_SET(std::atoi(cpu.c_str()), &cpus);
-  if (sched_setaffinity(pid, sizeof cpus, &cpus) != 0)
-    std::fprintf(stderr, "cannot pin the emulator to CPUs %s: %s\n", given, std::strerror(errno));
+  return true;
 }
 
 // One run of the emulator program with the tree in `treeFile`; it records
@@ -194,11 +192,19 @@ class Emulator {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    // The emulator inherits the spawning thread's CPUs, every thread of it
+    // from its start: this thread takes the emulator's for the spawn.
+    cpu_set_t own;
+    cpu_set_t emulators;
+    const bool pinned = EmulatorCpus(emulators) && sched_getaffinity(0, sizeof own, &own) == 0;
+    if (pinned && sched_setaffinity(0, sizeof emulators, &emulators) != 0)
+      std::fprintf(stderr, "cannot run the emulator on CPUs %s: %s\n",
+                   std::getenv("QUILLMERE_BENCH_EMULATOR_CPUS"), std::strerror(errno));
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
       m_pid = -1;
+    if (pinned)
+      sched_setaffinity(0, sizeof own, &own);
     posix_spawn_file_actions_destroy(&actions);
-    if (m_pid > 0)
-      PinToEmulatorCpus(m_pid);
   }
   ~Emulator() { Stop(); }
   Emulator(const Emulator&) = delete;
